@@ -1,11 +1,16 @@
 #include "transport/PipeName.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
+
+#include "platform/Identity.h"
+#include "platform/UniqueFd.h"
 
 namespace hsdig::transport {
 
@@ -84,15 +89,48 @@ std::string socketFolder() {
 
 int ensureSocketFolder(const std::string& folder) {
   constexpr mode_t kFolderMode = S_ISVTX | S_IRWXU | S_IRWXG | S_IRWXO;
-  if (::mkdir(folder.c_str(), kFolderMode) == 0) {
-    // mkdir applies the umask; the folder is meant for every user.
-    if (::chmod(folder.c_str(), kFolderMode) != 0) return errno;
+  constexpr uid_t kRoot = 0;
+  const bool created = ::mkdir(folder.c_str(), kFolderMode) == 0;
+  if (!created && errno != EEXIST) return errno;
+  // Everything below goes through this descriptor, so the folder that is
+  // checked is the one that is changed, whatever happens to the path.
+  platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return errno == ELOOP ? ENOTDIR : errno;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+
+  // The owner of the folder may remove or replace any file in it, sticky or
+  // not, so a folder of another user would hand that user every server's
+  // socket and every client's requests. Only root and this user are trusted
+  // with it.
+  const uid_t me = platform::effectiveUserId();
+  if (info.st_uid != kRoot && info.st_uid != me) {
+    if (me != kRoot) return EPERM;
+    // Root takes the folder back rather than refusing it: refusing would let
+    // any user who came first after a reboot keep every root server from
+    // starting, and root is the one who can end that. Once root owns it and
+    // it is sticky, the former owner keeps only its own files, which the
+    // owner checks of the socket and the lock refuse to anyone else. The
+    // changes go through the descriptor: a folder swapped in under the same
+    // name meanwhile is never the one changed. The owner changes first, so
+    // the former owner can no longer change the mode afterwards.
+    if (::fchown(fd.get(), kRoot, 0) != 0) return errno;
+    if (::fchmod(fd.get(), kFolderMode) != 0) return errno;
+    // Sockets are bound by path, so the path must still lead to the folder
+    // taken back. Until the fchown its former owner could move it away and
+    // put another in its place; from now on, in a sticky parent such as
+    // /tmp, only root can, so what this finds stays true.
+    struct stat atPath {};
+    if (::lstat(folder.c_str(), &atPath) != 0) return errno;
+    if (atPath.st_dev != info.st_dev || atPath.st_ino != info.st_ino) return EPERM;
     return 0;
   }
-  if (errno != EEXIST) return errno;
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return errno;
-  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  if (created) {
+    // mkdir applies the umask; the folder is meant for every user.
+    if (::fchmod(fd.get(), kFolderMode) != 0) return errno;
+    return 0;
+  }
   // Others who may write into a folder that is not sticky could remove or
   // replace this user's sockets.
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0) return EPERM;

@@ -36,8 +36,11 @@ std::string socketFolder();
 
 // Makes sure `folder` is a directory fit to hold sockets of several users:
 // created with mode 1777 when missing; an existing one must be a real
-// directory (not a symbolic link) and, when others may write to it, sticky.
-// Returns 0 or the errno that describes the failure.
+// directory (not a symbolic link: ENOTDIR), owned by root or by this
+// process's effective user (else EPERM) and, when others may write to it,
+// sticky (else EPERM). Run as root, a folder of another user is not refused
+// but taken back: owned by root again, mode 1777. Returns 0 or the errno that
+// describes the failure.
 int ensureSocketFolder(const std::string& folder);
 
 namespace testing {

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <thrift/transport/TTransportException.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,6 +7,8 @@
 
 #include "TransportTestSupport.h"
 #include "transport/PipeName.h"
+#include "transport/TPipe.h"
+#include "transport/TPipeServer.h"
 
 namespace hsdig::transport {
 namespace {
@@ -110,6 +113,119 @@ TEST_F(PipePathTest, SocketFolderIsCreatedForEveryUserAndCheckedWhenPresent) {
   const std::string link = folder() + "/link";
   ASSERT_EQ(::symlink(fresh.c_str(), link.c_str()), 0);
   EXPECT_EQ(ensureSocketFolder(link), ENOTDIR) << "a symbolic link is not followed";
+}
+
+// A third user: neither this process's nor test::kOtherUid.
+constexpr int kThirdUid = 65533;
+
+struct stat folderStat(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+TEST_F(PipePathTest, AFolderOfAnotherUserIsRefusedToEveryOtherUserButRoot) {
+  HSDIG_REQUIRE_ROOT();
+  // Whoever makes the folder first could replace every other user's socket.
+  const std::string planted = folder() + "/planted";
+  ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(planted.c_str(), 01777), 0);
+  ASSERT_EQ(::chown(planted.c_str(), kThirdUid, kThirdUid), 0);
+
+  test::Peer refused({"serve", planted, "pipe", "same"}, test::kOtherUid);
+  EXPECT_EQ(refused.readLine(), "TCreateNamedPipe() failed: errno = 1");
+  EXPECT_NE(::access((planted + "/pipe").c_str(), F_OK), 0) << "no socket file was made";
+  const struct stat kept = folderStat(planted);
+  EXPECT_EQ(kept.st_uid, static_cast<uid_t>(kThirdUid)) << "a user who is not root repairs nothing";
+  EXPECT_EQ(kept.st_mode & 07777, 01777u);
+
+  // Its owner may use it.
+  test::Peer owner({"serve", planted, "owners", "same"}, kThirdUid);
+  EXPECT_EQ(owner.readLine(), "listening");
+}
+
+TEST_F(PipePathTest, RootTakesBackAFolderOfAnotherUser) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root repairs the folder; needs root to give it to another user";
+  struct Case {
+    const char* what;
+    std::string tag;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"private to its owner", "private", 0700},
+      {"writable by all, not sticky", "open", 0777},
+      {"sticky, set-group-id", "sticky", 03777},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string planted = folder() + "/" + c.tag;
+    ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(planted.c_str(), test::kOtherUid, test::kOtherUid), 0);
+    ASSERT_EQ(::chmod(planted.c_str(), c.mode), 0);
+
+    EXPECT_EQ(ensureSocketFolder(planted), 0);
+    const struct stat repaired = folderStat(planted);
+    EXPECT_TRUE(S_ISDIR(repaired.st_mode));
+    EXPECT_EQ(repaired.st_uid, 0u);
+    EXPECT_EQ(repaired.st_gid, 0u);
+    EXPECT_EQ(repaired.st_mode & 07777, 01777u);
+  }
+
+  // Through a listen: the server takes the folder back and serves in it.
+  const std::string planted = folder() + "/listen";
+  ASSERT_EQ(::mkdir(planted.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(planted.c_str(), test::kOtherUid, test::kOtherUid), 0);
+  testing::setSocketFolderForTesting(planted);
+  {
+    TPipeServer server("pipe");
+    server.listen();
+    TPipe client("pipe");
+    client.open();
+    EXPECT_TRUE(client.isOpen());
+  }
+  testing::setSocketFolderForTesting(folder());
+  EXPECT_EQ(folderStat(planted).st_uid, 0u);
+  EXPECT_EQ(folderStat(planted).st_mode & 07777, 01777u);
+}
+
+TEST_F(PipePathTest, AFolderOthersMayWriteToWithoutTheStickyBitIsRefused) {
+  struct Case {
+    const char* what;
+    std::string tag;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"writable by the group", "group", 0770},
+      {"writable by others", "others", 0707},
+      {"writable by all", "all", 0777},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string open = folder() + "/" + c.tag;
+    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(open.c_str(), c.mode), 0);
+    EXPECT_EQ(ensureSocketFolder(open), EPERM);
+    testing::setSocketFolderForTesting(open);
+    TPipeServer server("pipe");
+    try {
+      server.listen();
+      ADD_FAILURE() << "no exception";
+    } catch (const apache::thrift::transport::TTransportException& e) {
+      EXPECT_STREQ(e.what(), "TCreateNamedPipe() failed: errno = 1");
+    }
+    testing::setSocketFolderForTesting(folder());
+    EXPECT_NE(::access((open + "/pipe").c_str(), F_OK), 0) << "no socket file was made";
+    EXPECT_EQ(folderStat(open).st_mode & 07777, c.mode) << "the folder is left as it was";
+  }
+  if (!test::canSwitchUser()) return;
+  // A user who is not root refuses such a folder of its own just the same.
+  const std::string own = folder() + "/own";
+  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+  ASSERT_EQ(::chown(own.c_str(), test::kOtherUid, test::kOtherUid), 0);
+  test::Peer refused({"serve", own, "pipe", "same"}, test::kOtherUid);
+  EXPECT_EQ(refused.readLine(), "TCreateNamedPipe() failed: errno = 1");
 }
 
 TEST_F(PipePathTest, TheDefaultFolderIsMachineWide) {
