@@ -1,19 +1,24 @@
 // The listening socket of a pipe server and the socket file it owns.
 //
 // Socket files outlive their processes. Creating one therefore follows a
-// protocol, run under an exclusive lock on the file "<path>.lock" (flock: the
-// kernel drops it when its holder dies) so that two servers starting at once
-// on one name cannot both decide the name is free:
+// protocol, run under an exclusive lock on the user's own file
+// "<path>.<uid>.lock" (flock: the kernel drops it when its holder dies) so
+// that two servers of one user starting at once on one name cannot both
+// decide the name is free:
 // - no file at the path: bind;
 // - a file of another user: the owner check refuses the name;
 // - a socket of this user that refuses connections: its server has died;
 //   the file is stale and is replaced;
 // - a socket of this user that answers, or anything else: the name is in use.
-// The file is created with the permission manager's mode (never wider, not
-// even for an instant: the mode is set on the socket before bind), then
-// owner-checked. The file is removed before the descriptor closes, so a live
-// server's file is never seen stale, and only if it is still the very file
-// this socket created (same device and inode).
+// The lock file is created mode 0600 and stays. A file at its name that is
+// not the user's private regular file fails the listen (EPERM), and so does a
+// lock that another holder keeps for more than a few seconds (EWOULDBLOCK):
+// a stuck holder never makes a server wait forever.
+// The socket file is created with the permission manager's mode (never
+// wider, not even for an instant: the mode is set on the socket before bind),
+// then owner-checked. The file is removed before the descriptor closes, so a
+// live server's file is never seen stale, and only if it is still the very
+// file this socket created (same device and inode).
 #pragma once
 
 #include <sys/types.h>
@@ -32,7 +37,9 @@ class ListeningSocket {
   // Creates, binds and listens. A failure reports "TPipeServer::
   // TCreateNamedPipe() GLE=" and throws TTransportException NOT_OPEN
   // "TCreateNamedPipe() failed: errno = N" (EADDRINUSE when a live server
-  // holds the name); the owner check throws its TLocalAuthException.
+  // holds the name, EPERM for a socket folder or a lock file that cannot be
+  // trusted, EWOULDBLOCK when the name lock stays taken); the owner check
+  // throws its TLocalAuthException.
   ListeningSocket(const PipePath& path, const TPurePermissionManager& manager, int backlog);
   ~ListeningSocket();
   ListeningSocket(const ListeningSocket&) = delete;

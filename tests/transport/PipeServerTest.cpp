@@ -324,7 +324,8 @@ TEST_F(PipeServerTest, TheMachineWideFolderIsCreatedOnDemand) {
     auto accepted = server.acceptPipe();
     expectPassage(client, *accepted, "machine-wide");
   }
-  ::unlink(("/tmp/.hsdig-pipes/" + name + ".lock").c_str());
+  // The lock file stays by design; this test's own is cleared away.
+  ::unlink(("/tmp/.hsdig-pipes/" + name + "." + std::to_string(::geteuid()) + ".lock").c_str());
   EXPECT_NE(::access(("/tmp/.hsdig-pipes/" + name).c_str(), F_OK), 0);
 }
 

@@ -7,14 +7,21 @@
 //   transport_peer [--as-uid UID] connect FOLDER NAME none|same
 //       opens NAME, prints "connected" (or the failure's text), sends "ping",
 //       prints what comes back ("pong", or the failure's text).
+//   transport_peer [--as-uid UID] lock FILE
+//       opens FILE (created mode 0600 when missing, a symbolic link is not
+//       followed), takes an exclusive flock on it without waiting, prints
+//       "locked" (or "errno = N"), and holds the lock until the input closes.
 //
 // --as-uid drops to that user (and its group, without supplementary groups)
 // before anything else; it needs root.
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <thrift/transport/TTransportException.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -108,6 +115,20 @@ int connect(const std::string& name, const std::string& verifierName) {
   return 0;
 }
 
+int lock(const std::string& file) {
+  const int fd =
+      ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    say("errno = " + std::to_string(errno));
+    return 1;
+  }
+  say("locked");
+  char c;
+  while (::read(0, &c, 1) > 0) {
+  }
+  return 0;  // the lock ends with the process
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,8 +142,9 @@ int main(int argc, char** argv) {
     }
     next = 3;
   }
+  if (argc - next == 2 && std::strcmp(argv[next], "lock") == 0) return lock(argv[next + 1]);
   if (argc - next != 4) {
-    say("usage: transport_peer [--as-uid UID] serve|connect FOLDER NAME MODE");
+    say("usage: transport_peer [--as-uid UID] serve|connect FOLDER NAME MODE | lock FILE");
     return 2;
   }
   const std::string command = argv[next];
