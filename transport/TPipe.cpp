@@ -12,6 +12,7 @@
 
 #include "contract/TransportConfiguration.h"
 #include "platform/Diagnostic.h"
+#include "platform/Retry.h"
 #include "platform/Syscalls.h"
 #include "transport/SocketAddress.h"
 #include "transport/TLocalAuthException.h"
@@ -57,23 +58,21 @@ int waitForRoomAndConnect(int fd, const SocketAddress& address, int32_t waitTime
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(waitTimeoutMs);
   if (const int error = setBlocking(fd, true); error != 0) return error;
-  int result = 0;
-  for (;;) {
+  // An interrupted wait is resumed with the time that is left, so the whole
+  // wait stays within waitTimeoutMs.
+  const int rc = platform::retryOnEintr([&] {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
-      result = EAGAIN;
-      break;
+      errno = EAGAIN;
+      return -1;
     }
     if (const int error = setSendTimeout(fd, left); error != 0) {
-      result = error;
-      break;
+      errno = error;
+      return -1;
     }
-    if (platform::sys::connect(fd, address.get(), address.length()) == 0) break;
-    if (errno != EINTR) {
-      result = errno;
-      break;
-    }
-  }
+    return platform::sys::connect(fd, address.get(), address.length());
+  });
+  const int result = rc == 0 ? 0 : errno;
   if (result == 0) {
     if (const int error = setSendTimeout(fd, std::chrono::milliseconds(0)); error != 0)
       return error;
@@ -101,10 +100,9 @@ void TPipe::open() {
   platform::UniqueFd socket(
       platform::sys::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!socket) openFailed(errno);
-  int error = 0;
-  do {
-    error = platform::sys::connect(socket.get(), address.get(), address.length()) == 0 ? 0 : errno;
-  } while (error == EINTR);
+  const int rc = platform::retryOnEintr(
+      [&] { return platform::sys::connect(socket.get(), address.get(), address.length()); });
+  int error = rc == 0 ? 0 : errno;
   if (error == EAGAIN) error = waitForRoomAndConnect(socket.get(), address, waitTimeoutMs_);
   if (error != 0) openFailed(error);
 

@@ -5,6 +5,7 @@
 #include <thrift/transport/TTransportException.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <latch>
@@ -275,6 +276,39 @@ TEST_F(PipeTest, ABusyServerIsWaitedForUntilItHasRoom) {
   platform::UniqueFd taken(::accept(listener.get(), nullptr, nullptr));
   opener.join();
   EXPECT_TRUE(second.isOpen());
+  EXPECT_TRUE(test::diagnostics().empty());
+}
+
+// The first connect is the real one and finds the server busy; the second,
+// the wait for room, is interrupted; the third waits for real.
+std::atomic<int> connectsSeen{0};
+std::latch* waitingAgain = nullptr;
+int interruptedOnceConnect(int fd, const sockaddr* address, socklen_t length) {
+  const int call = ++connectsSeen;
+  if (call == 2) {
+    errno = EINTR;
+    return -1;
+  }
+  if (call == 3) waitingAgain->count_down();
+  return ::connect(fd, address, length);
+}
+
+TEST_F(PipeTest, AnInterruptedWaitForRoomGoesOnWaiting) {
+  auto listener = rawListener(pathOf(uniqueName()), 0);
+  TPipe first(uniqueName());
+  first.open();
+
+  std::latch waiting(1);
+  waitingAgain = &waiting;
+  connectsSeen = 0;
+  platform::sys::ScopedSyscall<&platform::sys::detail::connect_entry> hook(&interruptedOnceConnect);
+  TPipe second(uniqueName());
+  std::thread opener([&] { second.open(); });
+  waiting.wait();  // interrupted once, the second client waits again
+  platform::UniqueFd taken(::accept(listener.get(), nullptr, nullptr));
+  opener.join();
+  EXPECT_TRUE(second.isOpen());
+  EXPECT_EQ(connectsSeen, 3);
   EXPECT_TRUE(test::diagnostics().empty());
 }
 
