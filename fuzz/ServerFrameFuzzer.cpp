@@ -5,10 +5,11 @@
 // answers every method with an empty result.
 //
 // Input layout: the low three bits of byte 0 give the number of cuts (0 to
-// 7), each cut is a 16-bit big-endian piece length, and the rest is the byte
-// stream a client sends. The pieces are the first piece lengths of the stream
-// in turn, then whatever remains; a length of 0 or one past the end of the
-// stream ends the cutting there.
+// 7), bit 3 whether the client hangs up at the end, each cut is a 16-bit
+// big-endian piece length, and the rest is the byte stream a client sends.
+// The pieces are the first piece lengths of the stream in turn, then whatever
+// remains; a length of 0 or one past the end of the stream ends the cutting
+// there.
 //
 // Each piece is written into the client's end of a socket pair; the watch is
 // then called as the worker's leader calls it, with the worker's wait lock
@@ -16,13 +17,15 @@
 // readable), and the replies are read off after every call so that the socket
 // never fills. Once the whole stream is sent, the client shuts its sending
 // side, so every input that keeps its connection ends in the end-of-stream
-// path. A connection the watch drops ends the input.
+// path; or it hangs up right after sending the last piece, before the server
+// has served it, so that the replies still to come fail.
+// A connection the watch drops ends the input.
 //
 // Besides what the sanitizers report, these count as faults and abort:
 // - a watch that keeps claiming work without taking any byte: every call
 //   either reads, serves a buffered frame or drops the connection;
 // - a reply stream that is not a sequence of whole frames, each holding a
-//   strict-form reply or exception message.
+//   strict-form reply or exception message (while the client reads it).
 //
 // Every input gets a fresh socket pair, worker and watch; only the handler
 // (which keeps no state) and the server object (which the watch only refers
@@ -150,9 +153,10 @@ class Client {
  public:
   explicit Client(platform::UniqueFd socket) : socket_(std::move(socket)) {}
 
-  // Sends `bytes`; while the socket is full, lets the server take some.
-  // False when the server dropped the connection on the way.
-  bool send(const uint8_t* bytes, size_t size, ServedConnection& served) {
+  // Sends `bytes`, then lets the server serve them unless `andServe` is
+  // false; while the socket is full, lets the server take some. False when
+  // the server dropped the connection on the way.
+  bool send(const uint8_t* bytes, size_t size, ServedConnection& served, bool andServe = true) {
     size_t sent = 0;
     while (sent < size) {
       ssize_t n = ::send(socket_.get(), bytes + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -167,7 +171,7 @@ class Client {
       }
       fault("cannot send to the server, and it has nothing left to read");
     }
-    return serveWhileWork(served);
+    return andServe ? serveWhileWork(served) : !served.dropped();
   }
 
   // Calls the watch while it has work. False once the connection is dropped.
@@ -183,6 +187,10 @@ class Client {
   // The client stops sending; the server sees the end of the stream.
   void finish() { ::shutdown(socket_.get(), SHUT_WR); }
 
+  // The client closes its end: what the server still reads is what was
+  // sent before, and every reply it writes from now on fails.
+  void hangUp() { socket_.reset(); }
+
   // Every call must take at least one byte or serve a frame of at least four,
   // so the calls of one input are bounded by the bytes it sends, plus the
   // call that meets the end of the stream.
@@ -191,6 +199,7 @@ class Client {
   // Reads the replies that have arrived and checks every whole frame: a
   // strict-form message header (version 1) of type reply or exception.
   void drainReplies() {
+    if (!socket_) return;
     uint8_t chunk[4096];
     for (;;) {
       ssize_t n = ::recv(socket_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
@@ -217,6 +226,7 @@ class Client {
 
   // A reply cut short means the server wrote part of a frame and stopped.
   void checkNothingPartial() {
+    if (!socket_) return;
     drainReplies();
     if (!pending_.empty()) fault("a reply frame left incomplete");
   }
@@ -231,6 +241,13 @@ class Client {
 }  // namespace
 }  // namespace hsdig::fuzz
 
+// Every undefined-behaviour report stops the run, except those the
+// suppressions file names (in the Thrift headers); the environment's
+// UBSAN_OPTIONS still override these.
+extern "C" const char* __ubsan_default_options() {
+  return "halt_on_error=1:print_stacktrace=1:suppressions=" HSDIG_FUZZ_UBSAN_SUPPRESSIONS;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The server's diagnostic lines (one per dropped connection) would only
   // slow the run down.
@@ -242,6 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace hsdig;
   if (size == 0) return 0;
   const size_t cuts = data[0] & 7;
+  const bool hangUp = (data[0] & 8) != 0;
   size_t at = 1;
   std::vector<size_t> pieces;
   for (size_t k = 0; k < cuts && at + 2 <= size; ++k, at += 2) {
@@ -265,8 +283,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!client.send(stream + sent, piece, served)) return;
       sent += piece;
     }
-    if (!client.send(stream + sent, streamSize - sent, served)) return;
-    client.finish();
+    // A client that hangs up does so before the server has served the last
+    // piece, so that there are replies left to fail.
+    if (!client.send(stream + sent, streamSize - sent, served, !hangUp)) return;
+    if (hangUp) {
+      client.hangUp();
+    } else {
+      client.finish();
+    }
     client.serveWhileWork(served);
   };
   sendAll();

@@ -3,8 +3,9 @@
 
 Run once by hand after a change to the input layout or the contract; the
 files it writes are committed. An input is: one byte whose low three bits
-give the number of cuts, that many 16-bit big-endian piece lengths, then the
-byte stream a client sends (Thrift binary-protocol messages in 4-byte
+give the number of cuts and whose bit 3 says that the client hangs up at the
+end, that many 16-bit big-endian piece lengths, then the byte stream a client
+sends (Thrift binary-protocol messages in 4-byte
 big-endian length-prefixed frames).
 """
 
@@ -48,9 +49,10 @@ def frame(payload):
     return struct.pack(">I", len(payload)) + payload
 
 
-def fuzz_input(stream, pieces=()):
+def fuzz_input(stream, pieces=(), hang_up=False):
     assert len(pieces) <= 7
-    return bytes([len(pieces)]) + b"".join(struct.pack(">H", p) for p in pieces) + stream
+    first = len(pieces) | (8 if hang_up else 0)
+    return bytes([first]) + b"".join(struct.pack(">H", p) for p in pieces) + stream
 
 
 def reset(seqid, vi, pad=0):
@@ -63,6 +65,7 @@ def reset(seqid, vi, pad=0):
 def seeds():
     yield "reset_call", fuzz_input(reset(1, 11))
     yield "two_pipelined_calls", fuzz_input(reset(1, 11) + reset(2, 22))
+    yield "two_pipelined_calls_then_hang_up", fuzz_input(reset(1, 11) + reset(2, 22), hang_up=True)
     yield "unknown_method", fuzz_input(frame(call("noSuchMethod", 3, [field(T_I32, 1, i32(5))])))
     yield "reset_in_three_pieces", fuzz_input(reset(4, 5), pieces=(2, 5))
     yield "old_header_form", fuzz_input(frame(call_old_header("reset", 5, [field(T_I32, 1, i32(7))])))
