@@ -2,31 +2,16 @@
 
 #include <poll.h>
 
-#include <cerrno>
-#include <chrono>
-
-#include "platform/Syscalls.h"
+#include "platform/Retry.h"
 
 namespace hsdig::platform {
 
 WaitResult waitForDescriptor(int fd, short events, int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
-  const bool limited = timeoutMs >= 1;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
-  int remaining = limited ? timeoutMs : -1;
-  for (;;) {
-    pollfd entry{fd, events, 0};
-    const int rc = sys::poll(&entry, 1, remaining);
-    if (rc > 0) return WaitResult::kReady;
-    if (rc == 0) return WaitResult::kTimedOut;
-    if (errno != EINTR) return WaitResult::kFailed;
-    if (limited) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return WaitResult::kTimedOut;
-      remaining = static_cast<int>(left);
-    }
-  }
+  pollfd entry{fd, events, 0};
+  const int rc = pollRetryingOnEintr(&entry, 1, timeoutMs >= 1 ? timeoutMs : -1);
+  if (rc > 0) return WaitResult::kReady;
+  if (rc == 0) return WaitResult::kTimedOut;
+  return WaitResult::kFailed;
 }
 
 }  // namespace hsdig::platform

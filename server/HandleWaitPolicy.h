@@ -11,8 +11,9 @@ struct PollWaitPolicy {
   static constexpr std::size_t kMaxHandles = 64;
 
   // Waits until one handle is ready (readable, hung up or in error) or
-  // `timeoutMs` has passed. Returns the lowest index of a ready handle, or -1
-  // on time-out. Interrupted waits resume with the time left. A failure of
+  // `timeoutMs` has passed (no limit when negative). Returns the lowest
+  // index of a ready handle, or -1 on time-out. Interrupted waits resume
+  // with the time left. A failure of
   // the wait writes the diagnostic line "SelectPolicy<TPipeServer>::
   // wait_for_multiple() " with the error and throws TTransportException
   // kind unknown.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "contract/Diagnostics.h"
+#include "platform/Syscalls.h"
 #include "server/HandleWaitPolicy.h"
 #include "server/IOTaskController.h"
 #include "server/ServerFixture.h"
@@ -135,6 +136,28 @@ TEST(PollWaitPolicy, ReportsTheLowestReadyHandleOrATimeOut) {
   ASSERT_EQ(::write(pipeA[1], "x", 1), 1);
   EXPECT_EQ(PollWaitPolicy::wait_for_multiple(handles, 3, 0), 1);
   for (int fd : {pipeA[0], pipeA[1], pipeB[0], pipeB[1]}) ::close(fd);
+}
+
+std::atomic<int> interruptionsLeft{0};
+int pollInterruptedOnce(pollfd* fds, nfds_t count, int timeout) {
+  if (interruptionsLeft.fetch_sub(1) > 0) {
+    errno = EINTR;
+    return -1;
+  }
+  return ::poll(fds, count, timeout);
+}
+
+TEST(PollWaitPolicy, AnInterruptedWaitWithoutLimitGoesOnWaiting) {
+  int pipeA[2];
+  ASSERT_EQ(::pipe(pipeA), 0);
+  ASSERT_EQ(::write(pipeA[1], "x", 1), 1);
+  int handles[] = {pipeA[0]};
+  {
+    platform::sys::ScopedSyscall<&platform::sys::detail::poll_entry> hook(&pollInterruptedOnce);
+    interruptionsLeft = 1;
+    EXPECT_EQ(PollWaitPolicy::wait_for_multiple(handles, 1, -1), 0) << "not a time-out";
+  }
+  for (int fd : pipeA) ::close(fd);
 }
 
 }  // namespace
