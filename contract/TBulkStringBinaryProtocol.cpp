@@ -18,15 +18,9 @@ void adviseHugePages(char* data, size_t size) {
 
 }  // namespace
 
-TBulkStringBinaryProtocol::TBulkStringBinaryProtocol(
-    std::shared_ptr<apache::thrift::transport::TTransport> trans)
-    : TBinaryProtocolT(std::move(trans), 0, 0, false, true) {}
-
-uint32_t TBulkStringBinaryProtocol::readStringAnySize(std::string& str) {
-  int32_t size = 0;
-  const uint32_t header = readI32(size);
+uint32_t TBulkStringBinaryProtocol::readStringBodyOfCheckedSize(std::string& str, int32_t size) {
   if (size < kBulkStringSize || str.capacity() >= static_cast<size_t>(size)) {
-    return header + readStringBody(str, size);
+    return readStringBody(str, size);
   }
   // Reserved first, advised while still untouched, then filled.
   std::string fresh;
@@ -35,7 +29,7 @@ uint32_t TBulkStringBinaryProtocol::readStringAnySize(std::string& str) {
   fresh.resize(static_cast<size_t>(size));
   trans_->readAll(reinterpret_cast<uint8_t*>(fresh.data()), static_cast<uint32_t>(size));
   str.swap(fresh);
-  return header + static_cast<uint32_t>(size);
+  return static_cast<uint32_t>(size);
 }
 
 }  // namespace hsdig::contract

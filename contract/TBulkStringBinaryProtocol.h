@@ -13,24 +13,19 @@
 #include <memory>
 #include <string>
 
-#include <thrift/protocol/TBinaryProtocol.h>
+#include "contract/TFrameBoundedBinaryProtocol.h"
 
 namespace hsdig::contract {
 
-class TBulkStringBinaryProtocol : public apache::thrift::protocol::TBinaryProtocol {
+class TBulkStringBinaryProtocol : public TFrameBoundedBinaryProtocol {
  public:
   static constexpr int32_t kBulkStringSize = 4 << 20;
 
-  explicit TBulkStringBinaryProtocol(std::shared_ptr<apache::thrift::transport::TTransport> trans);
+  explicit TBulkStringBinaryProtocol(std::shared_ptr<apache::thrift::transport::TTransport> trans)
+      : TFrameBoundedBinaryProtocol(std::move(trans)) {}
 
-  // Both the calls through TProtocol and the direct ones come here.
-  uint32_t readString(std::string& str) { return readStringAnySize(str); }
-  uint32_t readBinary(std::string& str) { return readStringAnySize(str); }
-  uint32_t readString_virt(std::string& str) override { return readStringAnySize(str); }
-  uint32_t readBinary_virt(std::string& str) override { return readStringAnySize(str); }
-
- private:
-  uint32_t readStringAnySize(std::string& str);
+ protected:
+  uint32_t readStringBodyOfCheckedSize(std::string& str, int32_t size) override;
 };
 
 }  // namespace hsdig::contract

@@ -25,9 +25,10 @@ inline constexpr int kRecursionLimit = 64;
 // messages resets that count per message (resetConsumedMessageSize).
 std::shared_ptr<apache::thrift::TConfiguration> makeTransportConfiguration();
 
-// The binary protocol factory of the contract: no string or container size
-// limit, strict reading off (both header forms are accepted) and strict
-// writing on (the strict form is always written).
-std::shared_ptr<apache::thrift::protocol::TBinaryProtocolFactory> makeProtocolFactory();
+// The protocol factory of the contract: the binary protocol with no string
+// or container limit of its own but none beyond the frame either
+// (TFrameBoundedBinaryProtocol), strict reading off (both header forms are
+// accepted) and strict writing on (the strict form is always written).
+std::shared_ptr<apache::thrift::protocol::TProtocolFactory> makeProtocolFactory();
 
 }  // namespace hsdig::contract

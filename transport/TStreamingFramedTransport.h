@@ -30,9 +30,12 @@
 
 #include <thrift/transport/TBufferTransports.h>
 
+#include "contract/FrameBytesInterface.h"
+
 namespace hsdig::transport {
 
-class TStreamingFramedTransport : public apache::thrift::transport::TFramedTransport {
+class TStreamingFramedTransport : public apache::thrift::transport::TFramedTransport,
+                                  public contract::FrameBytesInterface {
  public:
   static constexpr uint32_t kReadAheadSize = 16 * 1024;
   static constexpr uint32_t kDirectSize = 64 * 1024;
@@ -56,6 +59,12 @@ class TStreamingFramedTransport : public apache::thrift::transport::TFramedTrans
   void flush() override;
   // Drops the message being written (buffered bytes and references).
   void discardWrite();
+
+  // The payload bytes of the frame being read that have not been read yet,
+  // so that a protocol can refuse a length the frame cannot hold.
+  uint64_t remainingFrameBytes() const override {
+    return static_cast<uint64_t>(rBound_ - rBase_) + frameLeft_;
+  }
 
   // The size of the last frame flushed, its 4 length bytes included; reading
   // it resets it to 0. Any thread may take it.

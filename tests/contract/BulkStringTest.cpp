@@ -6,6 +6,7 @@
 #include <string>
 
 #include <thrift/protocol/TBinaryProtocol.h>
+#include <thrift/protocol/TProtocolException.h>
 #include <thrift/transport/TBufferTransports.h>
 
 #include "contract/TBulkStringBinaryProtocol.h"
@@ -44,7 +45,7 @@ TEST(BulkStringTest, ReadsSmallLargeAndReusedStringsAsWritten) {
   EXPECT_EQ(tail, 42);
 }
 
-TEST(BulkStringTest, ALengthPastTheDataFailsWithoutKeepingAPartialString) {
+TEST(BulkStringTest, ALengthPastTheDataIsRefusedWithoutKeepingAPartialString) {
   auto buffer =
       std::make_shared<apache::thrift::transport::TMemoryBuffer>(makeTransportConfiguration());
   auto writer = makeProtocolFactory()->getProtocol(buffer);
@@ -52,7 +53,12 @@ TEST(BulkStringTest, ALengthPastTheDataFailsWithoutKeepingAPartialString) {
   writer->writeI32(7);  // far fewer bytes than announced
   TBulkStringBinaryProtocol reader(buffer);
   std::string text = "before";
-  EXPECT_THROW(reader.readString(text), apache::thrift::transport::TTransportException);
+  try {
+    reader.readString(text);
+    ADD_FAILURE() << "no exception";
+  } catch (const apache::thrift::protocol::TProtocolException& e) {
+    EXPECT_EQ(e.getType(), apache::thrift::protocol::TProtocolException::SIZE_LIMIT);
+  }
   EXPECT_TRUE(text == "before") << "changed to " << text.size() << " bytes";
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <thrift/TApplicationException.h>
+#include <thrift/protocol/TProtocolException.h>
 #include <thrift/transport/TVirtualTransport.h>
 
 #include "hsdigEP_methods.h"
@@ -302,7 +303,8 @@ TEST_F(Dispatch, FailedReadTellsTheContextBeforeTheRequestIsCountedRead) {
   std::string truncated = in.bytes().substr(0, 40);
   in.load(truncated);
 
-  EXPECT_THROW(process(), TTransportException);
+  // The string is cut short by the end of the frame.
+  EXPECT_THROW(process(), apache::thrift::protocol::TProtocolException);
   EXPECT_EQ(context.events,
             (std::vector<std::string>{"requestStarting", "callFailed", "requestRead"}));
   EXPECT_EQ(out.buffer->available_read(), 0u);
