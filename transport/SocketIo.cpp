@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/Diagnostic.h"
+#include "platform/Retry.h"
 #include "platform/Syscalls.h"
 #include "platform/Wait.h"
 
@@ -40,6 +41,28 @@ void await(int fd, short events, int32_t timeoutMs, const char* blockingDiagnost
   }
 }
 
+// Waits for room to write, or for `cancelFd` to ask the write to give up.
+void awaitRoom(int fd, int32_t timeoutMs, int cancelFd) {
+  if (cancelFd < 0) {
+    await(fd, POLLOUT, timeoutMs, kWaitDiagnostic, kWaitFailed);
+    return;
+  }
+  pollfd waits[2] = {{fd, POLLOUT, 0}, {cancelFd, POLLIN, 0}};
+  const int ready = platform::pollRetryingOnEintr(waits, 2, timeoutMs >= 1 ? timeoutMs : -1);
+  if (ready < 0) {
+    platform::reportErrno(kWaitDiagnostic, errno);
+    throw TTransportException(TTransportException::UNKNOWN, kWaitFailed);
+  }
+  if (ready == 0) {
+    platform::reportLine(kTimedOut);
+    throw TTransportException(TTransportException::TIMED_OUT, kTimedOut);
+  }
+  if (waits[1].revents != 0) {
+    platform::reportLine("TPipe: write cancelled");
+    throw TTransportException(TTransportException::INTERRUPTED, "TPipe: write cancelled");
+  }
+}
+
 }  // namespace
 
 uint32_t receive(int fd, uint8_t* buffer, uint32_t length, int32_t timeoutMs,
@@ -47,10 +70,10 @@ uint32_t receive(int fd, uint8_t* buffer, uint32_t length, int32_t timeoutMs,
   if (waitFirst)
     await(fd, POLLIN, timeoutMs, texts.blockingWaitDiagnostic, texts.blockingWaitFailed);
   for (;;) {
-    const ssize_t got = platform::sys::recv(fd, buffer, length, 0);
+    const ssize_t got =
+        platform::retryOnEintr([&] { return platform::sys::recv(fd, buffer, length, 0); });
     if (got >= 0) return static_cast<uint32_t>(got);
     const int error = errno;
-    if (error == EINTR) continue;
     if (error == EAGAIN || error == EWOULDBLOCK) {
       await(fd, POLLIN, timeoutMs, texts.blockingWaitDiagnostic, texts.blockingWaitFailed);
       continue;
@@ -60,18 +83,18 @@ uint32_t receive(int fd, uint8_t* buffer, uint32_t length, int32_t timeoutMs,
   }
 }
 
-void sendAll(int fd, const uint8_t* buffer, uint32_t length, int32_t timeoutMs) {
+void sendAll(int fd, const uint8_t* buffer, uint32_t length, int32_t timeoutMs, int cancelFd) {
   uint32_t written = 0;
   while (written < length) {
-    const ssize_t sent = platform::sys::send(fd, buffer + written, length - written, MSG_NOSIGNAL);
+    const ssize_t sent = platform::retryOnEintr(
+        [&] { return platform::sys::send(fd, buffer + written, length - written, MSG_NOSIGNAL); });
     if (sent >= 0) {
       written += static_cast<uint32_t>(sent);
       continue;
     }
     const int error = errno;
-    if (error == EINTR) continue;
     if (error == EAGAIN || error == EWOULDBLOCK) {
-      await(fd, POLLOUT, timeoutMs, kWaitDiagnostic, kWaitFailed);
+      awaitRoom(fd, timeoutMs, cancelFd);
       continue;
     }
     platform::reportErrno("TPipe ::WriteFile errored GLE=", error);

@@ -26,7 +26,9 @@ uint32_t receive(int fd, uint8_t* buffer, uint32_t length, int32_t timeoutMs,
 
 // Sends all `length` bytes, waiting for room at most `timeoutMs` each time
 // the socket is full (no limit below 1). Never raises SIGPIPE: a peer that
-// has gone throws TTransportException UNKNOWN "TPipe: write failed".
-void sendAll(int fd, const uint8_t* buffer, uint32_t length, int32_t timeoutMs);
+// has gone throws TTransportException UNKNOWN "TPipe: write failed". With a
+// `cancelFd` (>= 0), a wait for room also ends when that descriptor polls
+// readable: TTransportException INTERRUPTED "TPipe: write cancelled".
+void sendAll(int fd, const uint8_t* buffer, uint32_t length, int32_t timeoutMs, int cancelFd = -1);
 
 }  // namespace hsdig::transport::socketio

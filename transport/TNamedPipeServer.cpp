@@ -1,5 +1,6 @@
 #include "transport/TNamedPipeServer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 
 #include "platform/Diagnostic.h"
 #include "platform/Identity.h"
+#include "platform/Retry.h"
 #include "platform/Syscalls.h"
 #include "transport/TPipe.h"
 #include "transport/WaitSet.h"
@@ -26,9 +28,13 @@ int acceptOne(int listener) {
 }
 
 // Failures that leave the pending client in the backlog and concern only
-// this process's resources; the next accept meets them again and reports.
+// this process's resources.
 bool isResourceShortage(int error) {
   return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+int openSpare() {
+  return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -41,6 +47,9 @@ TNamedPipeServer::TNamedPipeServer(const PipePath& path, int backlog,
   if (!waitSet_) eventCreationFailed(errno);
   addToWaitSet(waitSet_.get(), listener_.fd());
   addToWaitSet(waitSet_.get(), listenEvent_.fd());
+  // Without a spare a shortage still leaves the server serving; only the
+  // refusal of the client that meets it waits until descriptors are free.
+  spare_.reset(openSpare());
   std::lock_guard lock(mutex_);
   initiateNextConnection();
 }
@@ -88,20 +97,41 @@ bool TNamedPipeServer::admits(int client) const {
 
 void TNamedPipeServer::initiateNextConnection() {
   for (;;) {
-    platform::UniqueFd client(acceptOne(listener_.fd()));
+    platform::UniqueFd client(platform::retryOnEintr([&] { return acceptOne(listener_.fd()); }));
     if (client) {
       if (!admits(client.get())) continue;
       cachedClient_ = std::move(client);
       break;
     }
     const int error = errno;
-    if (error == EINTR || error == ECONNABORTED) continue;
+    if (error == ECONNABORTED) continue;
     if (error == EAGAIN || error == EWOULDBLOCK || isResourceShortage(error)) break;
     platform::reportErrno("TPipeServer ConnectNamedPipe failed, GLE=", error);
     throw TTransportException(TTransportException::NOT_OPEN,
                               " TPipeServer ConnectNamedPipe failed");
   }
   updateListenEvent();
+}
+
+void TNamedPipeServer::refusePendingClient(int error) {
+  platform::reportErrno("TPipeServer refused a client for lack of resources, ", error);
+  if (!spare_) {
+    spare_.reset(openSpare());
+    return;
+  }
+  spare_.reset();
+  platform::UniqueFd refused(acceptOne(listener_.fd()));
+  refused.reset();
+  spare_.reset(openSpare());
+}
+
+std::shared_ptr<TPipe> TNamedPipeServer::wrap(platform::UniqueFd client) {
+  try {
+    return std::make_shared<TPipe>(std::move(client));
+  } catch (const std::bad_alloc&) {
+    platform::reportErrno("TPipeServer refused a client for lack of resources, ", ENOMEM);
+    return nullptr;
+  }
 }
 
 void TNamedPipeServer::acceptFailed(int error) {
@@ -117,7 +147,7 @@ std::shared_ptr<TPipe> TNamedPipeServer::acceptImpl() {
       platform::UniqueFd client = std::move(cachedClient_);
       if (!stopping_) initiateNextConnection();
       updateListenEvent();
-      return std::make_shared<TPipe>(std::move(client));
+      return wrap(std::move(client));
     }
     if (closed_)
       throw TTransportException(TTransportException::NOT_OPEN,
@@ -132,19 +162,23 @@ std::shared_ptr<TPipe> TNamedPipeServer::acceptImpl() {
                                   "TPipeServer: client connection failed");
       }
     }
-    platform::UniqueFd client(acceptOne(listener_.fd()));
+    platform::UniqueFd client(platform::retryOnEintr([&] { return acceptOne(listener_.fd()); }));
     if (client) {
       if (!admits(client.get())) continue;
       std::lock_guard lock(mutex_);
       if (!stopping_) initiateNextConnection();
-      return std::make_shared<TPipe>(std::move(client));
+      return wrap(std::move(client));
     }
     const int error = errno;
-    if (error == EINTR || error == ECONNABORTED) continue;
+    if (error == ECONNABORTED) continue;
+    if (isResourceShortage(error)) {
+      refusePendingClient(error);
+      return nullptr;
+    }
     if (error != EAGAIN && error != EWOULDBLOCK) acceptFailed(error);
     // Nobody is pending: wait for a client or for an interruption.
     pollfd waits[2] = {{listener_.fd(), POLLIN, 0}, {listenEvent_.fd(), POLLIN, 0}};
-    if (platform::sys::poll(waits, 2, -1) < 0 && errno != EINTR) acceptFailed(errno);
+    if (platform::pollRetryingOnEintr(waits, 2, -1) < 0) acceptFailed(errno);
   }
 }
 

@@ -11,6 +11,11 @@
 // Each accepted peer is checked against the permission manager by its
 // credentials; a refused peer is disconnected and never handed out.
 //
+// Running out of descriptors or memory costs only the client that arrives
+// then: the server keeps one spare descriptor, gives it up to accept that
+// client and disconnect it at once (so it is not left waiting in the
+// backlog for an answer that cannot come), then takes the spare back.
+//
 // Threads: one thread accepts at a time; interrupt() and close() may be
 // called from any thread, also while accept() waits.
 #pragma once
@@ -52,10 +57,14 @@ class TNamedPipeServer : public TPipeServerImpl {
   void close();
 
   // Returns the next admitted client, waiting for one if none is ready.
-  // Failures report "TPipeServer ConnectNamedPipe GLE=" and throw
-  // TTransportException NOT_OPEN "TPipeServer: client connection failed"
-  // (ECANCELED after interrupt); after close(): NOT_OPEN "TNamedPipeServer:
-  // someone called accept on a closed pipe server".
+  // Returns null when descriptors or memory ran short: the client was
+  // refused ("TPipeServer refused a client for lack of resources, errno = N"),
+  // or stays pending when not even that was possible; the caller lets a
+  // moment pass before it accepts again. Other failures report "TPipeServer
+  // ConnectNamedPipe GLE=" and throw TTransportException NOT_OPEN
+  // "TPipeServer: client connection failed" (ECANCELED after interrupt);
+  // after close(): NOT_OPEN "TNamedPipeServer: someone called accept on a
+  // closed pipe server".
   std::shared_ptr<TPipe> acceptImpl() override;
 
   int getPipeHandle() const override { return listener_.fd(); }
@@ -67,6 +76,12 @@ class TNamedPipeServer : public TPipeServerImpl {
   // Whether the peer of `client` may stay; a refused one is reported.
   bool admits(int client) const;
   [[noreturn]] void acceptFailed(int error);
+  // Disconnects the client pending in the backlog with the help of the spare
+  // descriptor, after a shortage `error` kept it from being accepted.
+  void refusePendingClient(int error);
+  // The connection around an accepted client; null (the client is dropped)
+  // when there is no memory for it.
+  std::shared_ptr<TPipe> wrap(platform::UniqueFd client);
   // The cached client or the interruption keep the listen event set.
   void updateListenEvent();
 
@@ -74,6 +89,7 @@ class TNamedPipeServer : public TPipeServerImpl {
   ListeningSocket listener_;       // immutable; the descriptor lives as long as this
   platform::EventFd listenEvent_;  // set while cachedClient_ or cancelled_
   platform::UniqueFd waitSet_;     // epoll over listener_ and listenEvent_
+  platform::UniqueFd spare_;       // used only by the accepting thread
 
   std::mutex mutex_;  // guards the members below
   platform::UniqueFd cachedClient_;

@@ -58,6 +58,11 @@ class TPipe : public apache::thrift::transport::TVirtualTransport<TPipe> {
   void setAccessVerifier(const TPureAccessVerifier* verifier);
   // The read and write time-outs of an open pipe (see TPipeImpl).
   void setTimeouts(int32_t readTimeoutMs, int32_t writeTimeoutMs);
+  // For an accepted connection: a descriptor (borrowed, it must outlive the
+  // pipe) that polls readable once writes waiting for room must give up.
+  void setWriteCancelHandle(int fd) {
+    if (impl_) impl_->setWriteCancelHandle(fd);
+  }
   int32_t getWaitTimeoutMs() const { return waitTimeoutMs_; }
   // Below 1: a busy server fails the open at once.
   void setWaitTimeoutMs(int32_t waitTimeoutMs) { waitTimeoutMs_ = waitTimeoutMs; }

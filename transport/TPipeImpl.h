@@ -29,6 +29,9 @@ class TPipeImpl {
   virtual bool isBufferedDataAvailable() const { return false; }
   // A descriptor that polls readable while a read would not block, or -1.
   virtual int getNativeWaitHandle() const { return -1; }
+  // A descriptor that polls readable once writes waiting for room must give
+  // up (borrowed), or -1; only accepted connections honour it.
+  virtual void setWriteCancelHandle(int) {}
 };
 
 }  // namespace hsdig::transport

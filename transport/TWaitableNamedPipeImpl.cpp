@@ -24,13 +24,34 @@ constexpr socketio::ReadTexts kServerReadTexts{
 
 }  // namespace
 
-TWaitableNamedPipeImpl::TWaitableNamedPipeImpl(platform::UniqueFd socket)
-    : socket_(std::move(socket)) {
-  if (const int error = ready_.create(); error != 0) eventCreationFailed(error);
-  waitSet_.reset(platform::sys::epoll_create1(EPOLL_CLOEXEC));
-  if (!waitSet_) eventCreationFailed(errno);
-  addToWaitSet(waitSet_.get(), socket_.get());
-  addToWaitSet(waitSet_.get(), ready_.fd());
+int TWaitableNamedPipeImpl::getNativeWaitHandle() const {
+  if (waitSet_) return waitSet_.get();
+  try {
+    platform::EventFd ready;
+    if (const int error = ready.create(); error != 0) eventCreationFailed(error);
+    platform::UniqueFd waitSet(platform::sys::epoll_create1(EPOLL_CLOEXEC));
+    if (!waitSet) eventCreationFailed(errno);
+    addToWaitSet(waitSet.get(), socket_.get());
+    addToWaitSet(waitSet.get(), ready.fd());
+    ready_ = std::move(ready);
+    waitSet_ = std::move(waitSet);
+  } catch (const std::exception&) {
+    return -1;  // reported by eventCreationFailed
+  }
+  updateReadyEvent();
+  return waitSet_.get();
+}
+
+void TWaitableNamedPipeImpl::updateReadyEvent() const {
+  if (ready_.fd() < 0) return;
+  const bool wanted = begin_ < end_;
+  if (wanted == readySet_) return;
+  if (wanted) {
+    ready_.set();
+  } else {
+    ready_.reset();
+  }
+  readySet_ = wanted;
 }
 
 uint32_t TWaitableNamedPipeImpl::read(uint8_t* buffer, uint32_t length) {
@@ -49,23 +70,19 @@ uint32_t TWaitableNamedPipeImpl::read(uint8_t* buffer, uint32_t length) {
   begin_ += count;
   if (begin_ == end_) {
     beginAsyncRead();
-  } else if (!readySet_) {
-    ready_.set();
-    readySet_ = true;
+  } else {
+    updateReadyEvent();
   }
   return count;
 }
 
 void TWaitableNamedPipeImpl::beginAsyncRead() {
   begin_ = end_ = 0;
-  if (readySet_) {
-    ready_.reset();
-    readySet_ = false;
-  }
+  updateReadyEvent();
 }
 
 void TWaitableNamedPipeImpl::write(const uint8_t* buffer, uint32_t length) {
-  socketio::sendAll(socket_.get(), buffer, length, writeTimeoutMs_);
+  socketio::sendAll(socket_.get(), buffer, length, writeTimeoutMs_, writeCancelFd_);
 }
 
 void TWaitableNamedPipeImpl::setTimeouts(int32_t readTimeoutMs, int32_t writeTimeoutMs) {

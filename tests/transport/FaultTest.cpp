@@ -182,28 +182,33 @@ TEST_F(FaultTest, DescriptorShortagesFailWithTheirKindsAndLeakNothing) {
   EXPECT_TRUE(test::sawDiagnostic("TPipe::open ::CreateFile errored GLE=errno = 24"));
   EXPECT_FALSE(client.isOpen());
 
-  // The accepted connection cannot get its wait handle.
+  // An accepted connection costs its socket alone; the wait handle, made on
+  // first use, is what fails, and only for as long as descriptors are short.
   client.open();
+  auto connection = server_->acceptPipe();
+  ASSERT_NE(connection, nullptr);
   eventfdPlan.arm(1, EMFILE);
-  try {
-    server_->acceptPipe();
-    ADD_FAILURE() << "no exception";
-  } catch (const apache::thrift::concurrency::SystemResourceException& e) {
-    EXPECT_STREQ(e.what(), "CreateEvent failed");
-  }
+  EXPECT_EQ(connection->getNativeWaitHandle(), -1);
   EXPECT_TRUE(test::sawDiagnostic("TManualResetEvent unable to create event, GLE=errno = 24"));
+  EXPECT_GE(connection->getNativeWaitHandle(), 0) << "made once descriptors are free";
+  connection.reset();
   uint8_t byte;
-  EXPECT_EQ(client.read(&byte, 1), 0u) << "the connection that could not be set up is closed";
+  EXPECT_EQ(client.read(&byte, 1), 0u);
 
-  // accept itself runs out of descriptors.
+  // accept itself runs out of descriptors: that client is refused, at once
+  // and not left waiting in the backlog, and the server accepts on.
   TPipe second(uniqueName());
   second.open();
   acceptPlan.arm(1, EMFILE);
-  EXPECT_EQ(errorOf([&] { server_->acceptPipe(); }), "TPipeServer: client connection failed");
-  EXPECT_TRUE(test::sawDiagnostic("TPipeServer ConnectNamedPipe GLE=errno = 24"));
-  // The client stayed in the backlog and is served by the next accept.
+  EXPECT_EQ(server_->acceptPipe(), nullptr);
+  EXPECT_TRUE(
+      test::sawDiagnostic("TPipeServer refused a client for lack of resources, errno = 24"));
+  EXPECT_EQ(second.read(&byte, 1), 0u) << "the refused client sees the end of the stream";
+  TPipe next(uniqueName());
+  next.open();
   auto accepted = server_->acceptPipe();
-  second.write(reinterpret_cast<const uint8_t*>("!"), 1);
+  ASSERT_NE(accepted, nullptr);
+  next.write(reinterpret_cast<const uint8_t*>("!"), 1);
   accepted->readAll(&byte, 1);
   EXPECT_EQ(byte, '!');
 
