@@ -16,15 +16,29 @@
 // leaves the lock without coming back for it (a retiring or failing thread)
 // wakes a follower at once.
 //
-// The pool grows by one thread whenever a new leader finds no follower, and a
-// leader whose wait times out retires while two or more followers wait.
+// The pool grows by one thread whenever a new leader finds no follower:
+// freely up to kMaxIdleThreads, and beyond that only while every other
+// thread is inside a request, so that requests that wait long (a fetch
+// waiting for its trigger, a reply to a client that does not read) never
+// leave the worker's other connections without a leader. A leader whose wait
+// times out retires while two or more followers wait, and a follower beyond
+// kMaxIdleThreads retires once it has not been needed for kSurplusIdleMs.
+//
+// Memory kept for large frames stays while they keep coming; once the worker
+// has seen none for kIdleReleaseDelayMs, the leader asks every task to give
+// its share back and the allocator to return free memory to the system.
 //
 // The task list and handle array change only under the wait lock: directly
 // in the accept and read-failure paths, otherwise through jobs that the
-// worker's IOTaskController runs (task 0). `waiting_` (the followers) is
-// atomic and read without the lock for the grow and retire decisions.
+// worker's IOTaskController runs (task 0). `waiting_` (the followers) and
+// `inRequest_` are atomic and read without the lock for the grow and retire
+// decisions.
 #pragma once
 
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -53,11 +67,18 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
   static constexpr int kDefaultWaitTimeoutMs = 600000;
   // How long a request may run before a follower takes the lead.
   static constexpr int64_t kStandbyDelayUs = 1000;
-  // The pool grows only up to this many threads. Calls on one served session
-  // are serialized by the driver's session lock anyway, so more threads
-  // would only wait there; without a ceiling a busy worker would grow a
-  // thread for nearly every connection it holds.
-  static constexpr std::size_t kMaxThreads = 4;
+  // The pool grows freely up to this many threads. Calls on one served
+  // session are serialized by the driver's session lock anyway, so more
+  // threads would only wait there; without a ceiling a busy worker would
+  // grow a thread for nearly every connection it holds.
+  static constexpr std::size_t kMaxIdleThreads = 4;
+  // The ceiling of a worker's threads, those inside requests included: four
+  // requests in flight for each of 63 connections, and the idle ones.
+  static constexpr std::size_t kMaxThreads = 63 * 4 + kMaxIdleThreads;
+  // A follower beyond kMaxIdleThreads leaves after this long unneeded.
+  static constexpr int kSurplusIdleMs = 100;
+  // Memory kept for large frames is given back after this long without one.
+  static constexpr int64_t kIdleReleaseDelayMs = 2000;
 
   // Throws std::system_error when the standby timer or the stop event
   // cannot be created.
@@ -93,9 +114,18 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
   // it finds the lock free, or held by a thread that leads or hands off in
   // turn.
   void handOff(UniqueGuard& guard) override {
+    if (!handedOff_) {
+      handedOff_ = true;
+      inRequest_.fetch_add(1);
+    }
     if (guard.owns_lock()) guard.unlock();
     if (!standbyArmed_.exchange(true)) standby_.arm(kStandbyDelayUs);
   }
+
+  // A large frame was just read or written: what it took stays warm for the
+  // next one, and is given back once none has come for kIdleReleaseDelayMs.
+  // Any thread.
+  void noteLargeFrame() { releaseAtMs_.store(nowMs() + kIdleReleaseDelayMs); }
 
   // Appends `task` with a placeholder handle, then refreshes the handles.
   void addIOTask(std::shared_ptr<IOTask> task, UniqueGuard&) {
@@ -155,6 +185,9 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
   // Test hook: the idle wait after which a surplus leader retires. A leader
   // already waiting keeps the wait it started with.
   void setWaitTimeoutMs(int ms) { waitTimeoutMs_.store(ms); }
+  // Test view: threads inside a request (they handed the lead off and have
+  // not come back).
+  int32_t threadsInRequests() const { return inRequest_.load(); }
   // Test view: the number of tasks (the caller holds the wait lock or knows
   // the worker is quiet).
   std::size_t taskCountUnlocked() const { return tasks_.size(); }
@@ -171,6 +204,14 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
     gone.reset();
   }
 
+  static constexpr int kReleaseDue = -2;
+
+  static int64_t nowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+  }
+
   void loop() {
     for (;;) {
       if (stopped_.load()) return;
@@ -180,9 +221,11 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
         continue;
       }
       if (stopped_.load()) return;
-      if (waiting_.load() < 1 && pool_.activeCount() < kMaxThreads) launchAnotherThread();
+      if (waiting_.load() < 1 && shouldGrow()) launchAnotherThread();
+      releaseIdleMemoryWhenDue();
 
       const int i = nextReadyTask();
+      if (i == kReleaseDue) continue;
       if (i < 0) {
         if (waiting_.load() > 1) {
           guard.unlock();
@@ -196,23 +239,55 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
       lastIndex_ = i;
       std::shared_ptr<IOTask> task = tasks_[static_cast<std::size_t>(i)];
       task->process(guard);
+      if (handedOff_) {
+        handedOff_ = false;
+        inRequest_.fetch_sub(1);
+      }
     }
   }
 
+  // Whether a leader that found no follower starts one more thread.
+  bool shouldGrow() const {
+    const std::size_t active = pool_.activeCount();
+    if (active >= kMaxThreads) return false;
+    if (active < kMaxIdleThreads) return true;
+    // Beyond the idle ceiling only when this leader is the one thread not
+    // inside a request.
+    const auto inRequests = static_cast<std::size_t>(std::max(inRequest_.load(), 0));
+    return active <= inRequests + 1;
+  }
+
+  void releaseIdleMemoryWhenDue() {
+    int64_t at = releaseAtMs_.load();
+    if (at == 0 || nowMs() < at) return;
+    // A large frame noted meanwhile moves the time on; it is not lost.
+    if (!releaseAtMs_.compare_exchange_strong(at, 0)) return;
+    for (auto& task : tasks_) task->releaseIdleMemory();
+    ::malloc_trim(0);
+  }
+
   // Waits as a follower until the standby timer expires (a request outlasted
-  // the standby delay, or the leader left). False once the worker stops.
+  // the standby delay, or the leader left). False once the worker stops, or
+  // when this thread retired: a follower beyond kMaxIdleThreads that has not
+  // been needed for kSurplusIdleMs leaves, so threads grown while requests
+  // ran long (or were merely slow on a busy machine) do not stay.
   bool follow() {
     waiting_.fetch_add(1);
     const int handles[2] = {standby_.fd(), stopEvent_.fd()};
     int ready = -1;
+    bool retired = false;
     try {
-      while (ready < 0) ready = THandleWaitPolicy::wait_for_multiple(handles, 2, -1);
+      while (ready < 0 && !retired) {
+        const bool surplus = pool_.activeCount() > kMaxIdleThreads;
+        ready = THandleWaitPolicy::wait_for_multiple(handles, 2, surplus ? kSurplusIdleMs : -1);
+        if (ready < 0 && surplus) retired = pool_.retireSelfIfMoreThan(kMaxIdleThreads);
+      }
     } catch (...) {
       waiting_.fetch_sub(1);
       throw;
     }
     waiting_.fetch_sub(1);
-    if (ready == 1 || stopped_.load()) return false;
+    if (retired || ready == 1 || stopped_.load()) return false;
     standby_.consume();
     standbyArmed_.store(false);
     return true;
@@ -228,7 +303,8 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
   // the task served last when it holds another whole frame, then the tasks
   // the last wait found ready as well (one wait serves every connection it
   // found ready, in turn), then any task with bytes already read, and only
-  // then a wait. -1 when the wait timed out.
+  // then a wait. -1 when the wait timed out, kReleaseDue when it ended
+  // because idle memory is due to be given back.
   int nextReadyTask() {
     const int last = lastIndex_;
     if (last >= 0 && static_cast<std::size_t>(last) < tasks_.size() &&
@@ -243,8 +319,18 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
     for (std::size_t k = 0; k < tasks_.size(); ++k) {
       if (tasks_[k]->isReady()) return static_cast<int>(k);
     }
-    return THandleWaitPolicy::wait_for_multiple(handles_.data(), handles_.size(),
-                                                waitTimeoutMs_.load(), &foundReady_);
+    int timeoutMs = waitTimeoutMs_.load();
+    bool untilRelease = false;
+    if (const int64_t at = releaseAtMs_.load(); at != 0) {
+      const int64_t left = std::max<int64_t>(at - nowMs(), 0);
+      if (left < timeoutMs) {
+        timeoutMs = static_cast<int>(left);
+        untilRelease = true;
+      }
+    }
+    const int ready = THandleWaitPolicy::wait_for_multiple(handles_.data(), handles_.size(),
+                                                           timeoutMs, &foundReady_);
+    return ready < 0 && untilRelease ? kReleaseDue : ready;
   }
 
   void launchAnotherThread() {
@@ -270,7 +356,11 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
   SingleTaskThreadPool& pool_;
   std::atomic<int> waitTimeoutMs_{kDefaultWaitTimeoutMs};
   std::atomic<int32_t> waiting_{0};
+  std::atomic<int32_t> inRequest_{0};
+  std::atomic<int64_t> releaseAtMs_{0};  // 0: nothing to give back
   std::atomic<bool> stopped_{false};
+  // Whether this thread handed the lead off during the task it serves.
+  static inline thread_local bool handedOff_ = false;
   platform::TimerFd standby_;  // expires when a follower must lead
   std::atomic<bool> standbyArmed_{false};
   platform::EventFd stopEvent_;  // set once the worker stops

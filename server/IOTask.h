@@ -24,6 +24,9 @@ class IOTask {
   virtual void process(UniqueGuard& guard) = 0;
   // True when the task has work without waiting (a whole frame is buffered).
   virtual bool isReady() { return false; }
+  // Gives back memory the task kept for work that has stopped coming (a
+  // large frame buffer). Called by the leader with the wait lock held.
+  virtual void releaseIdleMemory() {}
 };
 
 }  // namespace hsdig

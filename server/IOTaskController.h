@@ -1,7 +1,12 @@
 // Task 0 of every worker: a queue of jobs that change the worker's task list
 // from outside the leading thread (adding an accepted connection, removing a
-// failed one, shutting down). Posting a job sets the controller's event; the
-// next leader runs the jobs with the wait lock held.
+// failed one, refreshing the wait handles, shutting down). Posting a job sets
+// the controller's event; the next leader runs the jobs with the wait lock
+// held.
+//
+// A worker that may retire has an empty hook: whenever the controller has
+// run and the worker holds no connection, the hook is called after the wait
+// lock was released (the server then decides, under its own mutex).
 //
 // The task count (the controller, in the first worker also the accept task,
 // plus every connection placed or queued) keeps each worker at no more than
@@ -47,6 +52,18 @@ class IOTaskController : public IOTask {
     }
     for (auto& job : jobs) job(guard);
     if (guard.owns_lock()) guard.unlock();
+    if (onEmpty_ && taskCount() == 1) onEmpty_();
+  }
+
+  // Set before the worker's threads start; called as described above.
+  void setOnEmpty(std::function<void()> onEmpty) { onEmpty_ = std::move(onEmpty); }
+
+  // Queues a refresh of the worker's wait handles: a task's handle changed.
+  void postRefresh() {
+    MultiTask* multi = &multiTask_;
+    std::lock_guard lock(mutex_);
+    pending_.push_back([multi](UniqueGuard&) { multi->refreshHandles(); });
+    event_.set();
   }
 
   // Queues the addition of `task` when the worker has room. Returns false
@@ -79,10 +96,11 @@ class IOTaskController : public IOTask {
     event_.set();
   }
 
-  // Frees the room of a connection that the worker already dropped.
+  // Frees the room of a connection that the worker already dropped. The
+  // worker's last connection wakes the controller, so the empty hook runs.
   void releaseRoom() {
     std::lock_guard lock(mutex_);
-    --taskCount_;
+    if (--taskCount_ == 1 && onEmpty_) event_.set();
   }
 
   int64_t taskCount() const {
@@ -94,8 +112,9 @@ class IOTaskController : public IOTask {
   platform::EventFd event_;
   MultiTask& multiTask_;
   mutable std::mutex mutex_;
-  std::vector<Job> pending_;  // guarded by mutex_
-  int64_t taskCount_;         // guarded by mutex_
+  std::vector<Job> pending_;       // guarded by mutex_
+  int64_t taskCount_;              // guarded by mutex_
+  std::function<void()> onEmpty_;  // immutable once the worker runs
 };
 
 }  // namespace hsdig

@@ -1,9 +1,20 @@
 #include "server/ServerAcceptWatch.h"
 
+#include <system_error>
+
 #include "platform/Diagnostic.h"
 #include "server/TConcurrentServer.h"
 
 namespace hsdig {
+
+ServerAcceptWatch::ServerAcceptWatch(TConcurrentServer& server,
+                                     IOMultiTask<PollWaitPolicy>& multiTask,
+                                     std::shared_ptr<transport::TPipeServer> pipeServer)
+    : server_(server), multiTask_(multiTask), pipeServer_(std::move(pipeServer)) {
+  if (int error = backOff_.create()) {
+    throw std::system_error(error, std::generic_category(), "timerfd");
+  }
+}
 
 ServerAcceptWatch::~ServerAcceptWatch() {
   try {
@@ -14,6 +25,11 @@ ServerAcceptWatch::~ServerAcceptWatch() {
 }
 
 void ServerAcceptWatch::process(UniqueGuard& guard) {
+  if (backingOff_) {
+    backOff_.consume();
+    backingOff_ = false;
+    multiTask_.refreshHandles();
+  }
   std::shared_ptr<transport::TPipe> connection;
   try {
     connection = pipeServer_->acceptPipe();
@@ -23,6 +39,15 @@ void ServerAcceptWatch::process(UniqueGuard& guard) {
     multiTask_.shutdown(guard);
     if (guard.owns_lock()) guard.unlock();
     server.stop();
+    return;
+  }
+  if (!connection) {
+    // A shortage: the client that met it was refused. Accepting again at
+    // once would meet it again.
+    backingOff_ = true;
+    backOff_.arm(kShortageBackOffMs * 1000);
+    multiTask_.refreshHandles();
+    if (guard.owns_lock()) guard.unlock();
     return;
   }
   if (guard.owns_lock()) guard.unlock();

@@ -1,7 +1,7 @@
 #include "server/ServerReadWatch.h"
 
-#include <malloc.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstring>
@@ -35,7 +35,8 @@ ServerReadWatch::ServerReadWatch(
       connection_(std::move(connection)),
       processor_(std::move(processor)),
       maxFrameSize_(maxFrameSize),
-      frameBuffer_(kInitialBufferSize, 0) {
+      frameBuffer_(new uint8_t[kInitialBufferSize]),
+      capacity_(kInitialBufferSize) {
   if (outputProtocol_) {
     replyTransport_ =
         dynamic_cast<transport::TStreamingFramedTransport*>(outputProtocol_->getTransport().get());
@@ -51,10 +52,23 @@ ServerReadWatch::~ServerReadWatch() {
   }
 }
 
+bool ServerReadWatch::serving() const {
+  return !dying_.load() && inFlight_.load() < kMaxRequestsInFlight;
+}
+
 int ServerReadWatch::getWaitHandle() {
   // The socket itself: polling it costs less than polling the pipe's own
   // wait handle, and bytes already in the read-ahead count through isReady.
-  return connection_->isOpen() ? connection_->getPipeHandle() : -1;
+  return serving() && connection_->isOpen() ? connection_->getPipeHandle() : -1;
+}
+
+bool ServerReadWatch::isReady() {
+  return serving() && (nextFrameComplete_ || connection_->isBufferedDataAvailable());
+}
+
+void ServerReadWatch::cancel() noexcept {
+  const int fd = connection_->getPipeHandle();
+  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
 bool ServerReadWatch::moreBytesWaiting() const {
@@ -63,72 +77,93 @@ bool ServerReadWatch::moreBytesWaiting() const {
   return probe.fd >= 0 && platform::sys::poll(&probe, 1, 0) > 0;
 }
 
-void ServerReadWatch::giveBackMemoryAfterLargeFrames() {
-  // The result (and the request's arguments) are gone by now. Large blocks
-  // the allocator mapped on its own are already unmapped; what it carved
-  // from its heaps stays resident until trimmed.
-  ::malloc_trim(0);
+void ServerReadWatch::growForPayload() {
+  // Doubling keeps the copies to about the frame's size in all, and memory
+  // is taken only as fast as the client delivers bytes.
+  const uint64_t frameEnd = uint64_t{4} + frameSize_;
+  const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(frameEnd, uint64_t{capacity_} * 2));
+  std::unique_ptr<uint8_t[]> grown(new uint8_t[wanted]);
+  std::memcpy(grown.get(), frameBuffer_.get(), bytesBuffered_);
+  frameBuffer_.swap(grown);
+  capacity_ = wanted;
 }
 
 void ServerReadWatch::readMore() {
-  const uint32_t room = static_cast<uint32_t>(frameBuffer_.size()) - bytesBuffered_;
-  if (room == 0) return;
-  const uint32_t got = connection_->read(frameBuffer_.data() + bytesBuffered_, room);
+  if (bytesBuffered_ == capacity_) growForPayload();
+  const uint32_t room = capacity_ - bytesBuffered_;
+  const uint32_t got = connection_->read(frameBuffer_.get() + bytesBuffered_, room);
   if (got == 0) {
     throw TTransportException(TTransportException::END_OF_FILE, "No more data to read.");
   }
   bytesBuffered_ += got;
 }
 
+void ServerReadWatch::dropHandedOverFrame() {
+  if (readState_ != ReadState::kFrameHandedOver) return;
+  nextFrameComplete_ = false;
+  const uint32_t used = 4 + frameSize_;
+  std::memmove(frameBuffer_.get(), frameBuffer_.get() + used, bytesBuffered_ - used);
+  bytesBuffered_ -= used;
+  readState_ = ReadState::kReadingLength;
+}
+
 bool ServerReadWatch::readFrame() {
-  if (readState_ == kFrameHandedOver) {
-    nextFrameComplete_ = false;
-    const uint32_t used = 4 + frameSize_;
-    std::memmove(frameBuffer_.data(), frameBuffer_.data() + used, bytesBuffered_ - used);
-    bytesBuffered_ -= used;
-    readState_ = kReadingLength;
-    // A connection that once sent a large request does not keep its buffer.
-    if (frameBuffer_.size() > kShrinkThreshold && bytesBuffered_ <= kInitialBufferSize) {
-      std::vector<uint8_t> small(kInitialBufferSize, 0);
-      std::memcpy(small.data(), frameBuffer_.data(), bytesBuffered_);
-      frameBuffer_.swap(small);
-    }
-  }
+  dropHandedOverFrame();
   bool readThisCall = false;
-  if (readState_ == kReadingLength) {
+  if (readState_ == ReadState::kReadingLength) {
     if (bytesBuffered_ < 4) {
       readMore();
       readThisCall = true;
       if (bytesBuffered_ < 4) return false;
     }
-    const uint8_t* p = frameBuffer_.data();
-    frameSize_ = transport::decodeFrameLength(p);
-    if (uint64_t{4} + frameSize_ > frameBuffer_.size()) {
-      if (frameSize_ > maxFrameSize_) {
-        platform::reportLine("Giant frame requested.");
-        throw TProtocolException(TProtocolException::SIZE_LIMIT, "Giant frame\n");
-      }
-      frameBuffer_.resize(4 + size_t{frameSize_}, 0);
+    frameSize_ = transport::decodeFrameLength(frameBuffer_.get());
+    if (frameSize_ > maxFrameSize_) {
+      platform::reportLine("Giant frame requested.");
+      throw TProtocolException(TProtocolException::SIZE_LIMIT, "Giant frame\n");
     }
-    readState_ = kReadingPayload;
+    readState_ = ReadState::kReadingPayload;
   }
-  // kReadingPayload
-  if (bytesBuffered_ - 4 < frameSize_) {
-    // One read per call when woken for it; a second one only when it cannot
-    // block, so a client that stops in the middle of a frame holds up nobody.
-    if (!readThisCall || moreBytesWaiting()) readMore();
-    if (bytesBuffered_ - 4 < frameSize_) return false;
+  // kReadingPayload: one read when woken for it, further ones only while
+  // bytes already wait (they cannot block), so a client that stops in the
+  // middle of a frame holds up nobody; and at most kReadsPerWake, so one
+  // fast sender of a large frame cannot keep the leader to itself.
+  for (int reads = readThisCall ? 1 : 0; bytesBuffered_ - 4 < frameSize_; ++reads) {
+    if (reads >= kReadsPerWake || (reads > 0 && !moreBytesWaiting())) return false;
+    readMore();
   }
   const uint64_t afterFrame = uint64_t{4} + frameSize_;
-  if (afterFrame + 4 < bytesBuffered_) {
-    const uint8_t* n = frameBuffer_.data() + afterFrame;
-    const uint64_t nextSize = transport::decodeFrameLength(n);
+  if (afterFrame + 4 <= bytesBuffered_) {
+    const uint64_t nextSize = transport::decodeFrameLength(frameBuffer_.get() + afterFrame);
     nextFrameComplete_ = afterFrame + 4 + nextSize <= bytesBuffered_;
   }
-  inputBuffer_->resetBuffer(frameBuffer_.data() + 4, frameSize_,
+  inputBuffer_->resetBuffer(frameBuffer_.get() + 4, frameSize_,
                             apache::thrift::transport::TMemoryBuffer::OBSERVE);
-  readState_ = kFrameHandedOver;
+  readState_ = ReadState::kFrameHandedOver;
   return true;
+}
+
+void ServerReadWatch::releaseIdleMemory() {
+  if (capacity_ <= kInitialBufferSize) return;
+  // The frame handed over last was read completely before the lock was
+  // handed back; only the bytes after it are still wanted.
+  dropHandedOverFrame();
+  if (bytesBuffered_ > kInitialBufferSize) return;
+  std::unique_ptr<uint8_t[]> small(new uint8_t[kInitialBufferSize]);
+  std::memcpy(small.get(), frameBuffer_.get(), bytesBuffered_);
+  frameBuffer_.swap(small);
+  capacity_ = kInitialBufferSize;
+}
+
+void ServerReadWatch::requestFinished() {
+  if (inFlight_.fetch_sub(1) == kMaxRequestsInFlight && !dying_.load()) {
+    controller_->postRefresh();
+  }
+}
+
+void ServerReadWatch::dieAfterReplyFailure() {
+  if (dying_.exchange(true)) return;
+  cancel();
+  controller_->scheduleRemoval(this);
 }
 
 void ServerReadWatch::process(UniqueGuard& guard) {
@@ -140,35 +175,42 @@ void ServerReadWatch::process(UniqueGuard& guard) {
     return;
   }
   ConcurrentProcessorEventHandler serverContext(guard, connectionLock_, multiTask_);
+  bool inFlight = false;
   try {
     if (!readFrame()) {
       if (guard.owns_lock()) guard.unlock();
       return;
     }
+    // At the limit the connection leaves the wait set before the lock is
+    // handed back; the request that brings it below the limit restores it.
+    inFlight = true;
+    if (inFlight_.fetch_add(1) + 1 >= kMaxRequestsInFlight) multiTask_->refreshHandles();
     if (eventHandler_) eventHandler_->processContext(connectionContext_, connection_);
     const uint64_t requestBytes = uint64_t{4} + frameSize_;
     if (processor_->process(inputProtocol_, outputProtocol_, &serverContext, connectionContext_)) {
       const uint64_t replyBytes =
           replyTransport_ ? replyTransport_->takeLastFlushedFrameBytes() : 0;
-      if (std::max(requestBytes, replyBytes) >= kTrimAfterFrameBytes)
-        giveBackMemoryAfterLargeFrames();
+      if (std::max(requestBytes, replyBytes) >= kLargeFrameBytes) multiTask_->noteLargeFrame();
+      inFlight = false;
+      requestFinished();
       return;
     }
     platform::reportLine("ServerReadWatch: Stream header is corrupt.");
     throw TProtocolException(TProtocolException::INVALID_DATA, "Corrupt stream\n");
   } catch (...) {
+    if (inFlight) requestFinished();
     if (serverContext.released()) {
       platform::reportLine(
           "ServerReadWatch: Either the callback, or the output caused an exception.  "
           "Scheduling a connection death");
-      if (!dying_.exchange(true)) controller_->scheduleRemoval(this);
+      dieAfterReplyFailure();
     } else {
       platform::reportLine("ServerReadWatch read failed.  Killing connection.");
       // A connection is removed, and its room given back, exactly once: a
       // request of the same connection that fails in another thread may
       // already have scheduled the removal.
       if (!dying_.exchange(true)) {
-        multiTask_->removeAtLastIndex(guard);
+        multiTask_->removeIOTask(this, guard);
         if (guard.owns_lock()) guard.unlock();
         controller_->releaseRoom();
       } else if (guard.owns_lock()) {

@@ -2,22 +2,38 @@
 // hands each complete frame to the connection's processor.
 //
 // Frame reading is an explicit state machine (kReadingLength, kReadingPayload,
-// kFrameHandedOver). The frame buffer starts at 1024 bytes and grows to fit a
-// frame of up to kMaxFrameSize payload bytes; a larger length ends the
-// connection. A whole frame is decoded in place through a memory buffer that
-// points into the frame buffer. When the bytes after a frame already hold the
-// next whole frame, isReady() lets the worker serve it without a wait.
+// kFrameHandedOver). The frame buffer starts at 1024 bytes and grows, as the
+// bytes of a larger frame arrive, up to kMaxFrameSize payload bytes; a larger
+// length ends the connection. A length alone never makes the buffer grow, so
+// a header that announces a huge frame costs nothing until its bytes come. A
+// whole frame is decoded in place through a memory buffer that points into
+// the frame buffer. When the bytes after a frame already hold the next whole
+// frame, isReady() lets the worker serve it without a wait.
 //
 // A process call never blocks the worker on a slow client: it reads once
 // when woken, and reads again for the payload only when more bytes are
-// already waiting.
+// already waiting, up to kReadsPerWake reads.
+//
+// At most kMaxRequestsInFlight requests of one connection run at once. At
+// that limit the connection is not read again (its wait handle is -1) until
+// one of them has answered, so a client that pipelines requests and never
+// reads the replies ties up that many threads, not the worker.
+//
+// A connection whose reply cannot be written (the client went away, stopped
+// reading past the server's reply stall time-out, or the server stops) dies:
+// its socket is shut down, so that its other requests fail at once, and its
+// removal is queued with the worker's controller. A dying connection is
+// never ready and has no wait handle.
+//
+// A large frame buffer is kept while the connection goes on using it, and
+// given back by releaseIdleMemory once the worker has seen no large frame
+// for a while (IOMultiTask::noteLargeFrame).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include <thrift/protocol/TProtocol.h>
 #include <thrift/server/TServer.h>
@@ -39,18 +55,19 @@ class ServerReadWatch : public IOTask, public std::enable_shared_from_this<Serve
   using MultiTask = IOMultiTask<PollWaitPolicy>;
   using Controller = IOTaskController<PollWaitPolicy>;
 
-  enum ReadState : int32_t {
+  enum class ReadState : int32_t {
     kReadingLength = 1000,
     kReadingPayload = 1001,
     kFrameHandedOver = 1002,
   };
   static constexpr uint32_t kInitialBufferSize = 1024;
-  // A frame buffer grown beyond this is given back once it is drained.
-  static constexpr uint32_t kShrinkThreshold = 1 << 20;
-  // After a request or reply frame of at least this size, the allocator is
-  // asked to give its free memory back: the handler's large result has just
-  // been freed, and without this the allocator keeps it resident.
-  static constexpr uint64_t kTrimAfterFrameBytes = 1 << 20;
+  static constexpr int32_t kMaxRequestsInFlight = 4;
+  // Reads of one connection per wake-up at most (see readFrame).
+  static constexpr int kReadsPerWake = 8;
+  // A request or reply frame of at least this size counts as large: the
+  // memory it took is kept warm for the next one and given back only once
+  // the worker has seen no large frame for a while.
+  static constexpr uint64_t kLargeFrameBytes = 1 << 20;
 
   ServerReadWatch(TConcurrentServer& server,
                   std::shared_ptr<apache::thrift::server::TServerEventHandler> eventHandler,
@@ -64,8 +81,15 @@ class ServerReadWatch : public IOTask, public std::enable_shared_from_this<Serve
   int getWaitHandle() override;
   void process(UniqueGuard& guard) override;
   // A whole frame waits in the frame buffer, or bytes wait in the pipe's
-  // read-ahead (which the socket's readiness does not show).
-  bool isReady() override { return nextFrameComplete_ || connection_->isBufferedDataAvailable(); }
+  // read-ahead (which the socket's readiness does not show); never while
+  // the connection is dying or at its limit of requests in flight.
+  bool isReady() override;
+  void releaseIdleMemory() override;
+
+  // Shuts the connection's socket down: reads see the end of the stream and
+  // writes fail at once. Any thread; the socket stays open until the watch
+  // goes.
+  void cancel() noexcept;
 
   // The worker that holds this connection (set while it is being placed).
   void setWorker(MultiTask* multiTask, Controller* controller) {
@@ -73,12 +97,22 @@ class ServerReadWatch : public IOTask, public std::enable_shared_from_this<Serve
     controller_ = controller;
   }
 
+  // Test view: the frame buffer's size in bytes.
+  uint32_t frameBufferCapacity() const { return capacity_; }
+
  private:
   // Advances the frame state machine; true when a whole frame is in place.
   bool readFrame();
+  void dropHandedOverFrame();
   void readMore();
+  void growForPayload();
   bool moreBytesWaiting() const;
-  void giveBackMemoryAfterLargeFrames();
+  bool serving() const;
+  // Counts a request out of flight; the first one below the limit has the
+  // connection's wait handle restored.
+  void requestFinished();
+  // After a reply failed: the connection dies, once.
+  void dieAfterReplyFailure();
 
   TConcurrentServer& server_;
   std::shared_ptr<apache::thrift::server::TServerEventHandler> eventHandler_;
@@ -95,13 +129,15 @@ class ServerReadWatch : public IOTask, public std::enable_shared_from_this<Serve
   std::mutex connectionLock_;
   // Set once by whichever failure path removes the connection first.
   std::atomic<bool> dying_{false};
+  std::atomic<int32_t> inFlight_{0};
   const uint32_t maxFrameSize_;
   // Frame state; touched only by the leader holding the worker's wait lock.
   uint32_t frameSize_ = 0;
   uint32_t bytesBuffered_ = 0;
   bool nextFrameComplete_ = false;
-  int32_t readState_ = kReadingLength;
-  std::vector<uint8_t> frameBuffer_;
+  ReadState readState_ = ReadState::kReadingLength;
+  std::unique_ptr<uint8_t[]> frameBuffer_;
+  uint32_t capacity_ = 0;
 };
 
 }  // namespace hsdig

@@ -26,7 +26,14 @@ void SingleTaskThreadPool::addThreads(int n) {
     it->join();
     it = retired_.erase(it);
   }
-  for (int i = 0; i < n; ++i) active_.emplace_back(runnable_);
+  for (int i = 0; i < n; ++i) {
+    active_.emplace_back([this, runnable = runnable_] {
+      runnable();
+      std::lock_guard lock(monitor_);
+      --running_;
+    });
+    ++running_;
+  }
 }
 
 void SingleTaskThreadPool::retireThread(std::thread::id id) {
@@ -47,6 +54,18 @@ void SingleTaskThreadPool::retireThread(std::thread::id id) {
   }
   // Another thread is joined outside the monitor, which it may still need.
   other.join();
+}
+
+bool SingleTaskThreadPool::retireSelfIfMoreThan(std::size_t keep) {
+  std::lock_guard lock(monitor_);
+  if (stopped_ || active_.size() <= keep) return false;
+  const auto self = std::this_thread::get_id();
+  auto it = std::find_if(active_.begin(), active_.end(),
+                         [&](const std::thread& t) { return t.get_id() == self; });
+  if (it == active_.end()) return false;
+  retired_.push_back(std::move(*it));
+  active_.erase(it);
+  return true;
 }
 
 void SingleTaskThreadPool::stop() {
@@ -84,6 +103,11 @@ std::size_t SingleTaskThreadPool::activeCount() const {
 bool SingleTaskThreadPool::stopped() const {
   std::lock_guard lock(monitor_);
   return stopped_;
+}
+
+bool SingleTaskThreadPool::finished() const {
+  std::lock_guard lock(monitor_);
+  return stopped_ && running_ == 0;
 }
 
 }  // namespace hsdig

@@ -38,6 +38,10 @@ class SingleTaskThreadPool {
   // Takes the thread `id` out of the active list: joined at once when it is
   // another thread, parked for a later join when it is the caller.
   void retireThread(std::thread::id id);
+  // Retires the calling thread (as retireThread) if more than `keep` threads
+  // are active; the check and the retirement are one step, so threads that
+  // ask at once never take the pool below `keep`. True when it retired.
+  bool retireSelfIfMoreThan(std::size_t keep);
   // Marks the pool stopped and wakes join.
   void stop();
   // Waits until the pool is stopped, then joins every thread.
@@ -45,6 +49,8 @@ class SingleTaskThreadPool {
 
   std::size_t activeCount() const;
   bool stopped() const;
+  // Stopped, and every thread has left the runnable: join returns at once.
+  bool finished() const;
 
  private:
   mutable std::mutex monitor_;
@@ -53,6 +59,7 @@ class SingleTaskThreadPool {
   std::vector<std::thread> retired_;
   std::function<void()> runnable_;
   bool stopped_ = false;
+  std::size_t running_ = 0;  // threads started and not yet out of the runnable
 };
 
 }  // namespace hsdig

@@ -3,8 +3,14 @@
 // Connections are spread over workers (IOWorker): each waits on at most 64
 // handles and runs a leader/follower pool over them. The first worker also
 // holds the accept task, so it takes 62 connections; every later worker 63.
-// A worker is created when all existing ones are full and is kept until
-// stop, even when it has no connections left.
+// A worker is created when all existing ones are full; a later worker whose
+// last connection has gone retires (its threads end and are joined by the
+// next add, retirement or join), the first one stays until stop.
+//
+// A reply that cannot be written for the reply stall time-out (the client
+// stopped reading) ends that connection, and stop ends every reply still
+// waiting for room at once, so a client that does not read costs only its
+// own connection and never delays stop. Requests that run finish first.
 //
 // Lock order, outermost first: the server mutex (workers, stopped), a
 // worker's wait lock, that worker's controller mutex, a connection's reply
@@ -12,6 +18,7 @@
 // handed back its own worker's wait lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,6 +27,7 @@
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/server/TServer.h>
 
+#include "platform/EventFd.h"
 #include "server/HandleWaitPolicy.h"
 #include "server/IOMultiTask.h"
 #include "server/IOTaskController.h"
@@ -53,6 +61,9 @@ class TConcurrentServer : public TPureConcurrentServer {
   static constexpr int64_t kInitialThreads = 3;
   static constexpr uint32_t kMaxFrameSize = 0x10000000;
   static constexpr uint32_t kReplyBufferReclaimThreshold = 1 << 20;
+  // How long a reply may wait for the client to make room before the
+  // connection is dropped.
+  static constexpr int32_t kReplyStallTimeoutMs = 30000;
 
   TConcurrentServer(std::shared_ptr<transport::TPipeServer> pipeServer,
                     std::shared_ptr<TConcurrentProcessorFactory> processorFactory,
@@ -84,14 +95,24 @@ class TConcurrentServer : public TPureConcurrentServer {
   // Test hook: the idle wait of the workers, set before serve (a leader
   // already waiting keeps its wait).
   void setIdleWaitMsForTest(int ms);
+  // The reply stall time-out of connections accepted from now on.
+  void setReplyStallTimeoutMs(int32_t ms) { replyStallTimeoutMs_.store(ms); }
 
  private:
-  IOWorker& addWorker(int64_t taskCount);  // with mutex_ held
-  void startThreads(IOWorker& worker);
+  IOWorker addWorker(int64_t taskCount);  // with mutex_ held
+  void startThreads(const IOWorker& worker);
+  // Retires the worker of `controller` if it still holds no connection.
+  void retireIfEmpty(const IOWorker::Controller* controller);
+  // Joins the threads of retired workers; not under mutex_.
+  void joinRetired();
 
+  // Declared before the workers: connections borrow it until they go.
+  platform::EventFd stopping_;     // set by stop: waiting replies give up
   std::vector<IOWorker> workers_;  // guarded by mutex_
+  std::vector<IOWorker> retired_;  // guarded by mutex_; stopped, not yet joined
   mutable std::mutex mutex_;
   bool stopped_ = false;  // guarded by mutex_
+  std::atomic<int32_t> replyStallTimeoutMs_{kReplyStallTimeoutMs};
   std::shared_ptr<transport::TPipeServer> pipeServer_;
   const int64_t initialThreads_;
   const uint32_t maxFrameSize_;

@@ -11,7 +11,6 @@
 #include <thrift/transport/TBufferTransports.h>
 #include <thrift/transport/TTransportException.h>
 
-#include "contract/Diagnostics.h"
 #include "hsdigEP_methods.h"
 #include "platform/Syscalls.h"
 #include "server/FrameBuilder.h"
@@ -26,58 +25,9 @@ using test::Client;
 using test::GateHandler;
 using test::resetFrame;
 
-// Waits until `condition` holds. No time limit: the test runner's own
-// time-out catches a condition that never comes.
-template <class Condition>
-void eventually(Condition condition) {
-  while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-std::mutex diagnosticsMutex;
-std::vector<std::string> diagnosticLines;
-void captureDiagnostic(const char* line) {
-  std::lock_guard lock(diagnosticsMutex);
-  diagnosticLines.emplace_back(line);
-}
-bool sawDiagnostic(const std::string& start) {
-  std::lock_guard lock(diagnosticsMutex);
-  for (const auto& line : diagnosticLines) {
-    if (line.rfind(start, 0) == 0) return true;
-  }
-  return false;
-}
-
-class ConcurrentServer : public test::ServerTest {
- protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    diagnostics::installSink(&captureDiagnostic);
-    // Runtimes that start helper threads on the first thread creation (the
-    // thread sanitizer does) have done so before the baseline is taken.
-    std::thread([] {}).join();
-    fdsBefore_ = test::openDescriptorCount();
-    threadsBefore_ = test::threadCount();
-  }
-  void TearDown() override {
-    if (server_) server_->stop();
-    server_.reset();
-    // Every descriptor and thread of the server is gone after stop.
-    EXPECT_EQ(test::openDescriptorCount(), fdsBefore_);
-    // A joined thread may linger in /proc for a moment after its join, in
-    // this test's baseline as at its end; a thread that never ends keeps
-    // this wait, and the test, from finishing.
-    eventually([&] { return test::threadCount() <= threadsBefore_; });
-    diagnostics::installSink(&diagnostics::discard);
-    ServerTest::TearDown();
-  }
-  void start() { server_ = std::make_unique<Server>(pipeName_, handler_); }
-  std::shared_ptr<TConcurrentServer> concurrent() { return server_->concurrentServer(); }
-
-  std::shared_ptr<GateHandler> handler_ = std::make_shared<GateHandler>();
-  std::unique_ptr<Server> server_;
-  int fdsBefore_ = 0;
-  int threadsBefore_ = 0;
-};
+using test::ConcurrentServer;
+using test::eventually;
+using test::sawDiagnostic;
 
 TEST_F(ConcurrentServer, SlowHandlerOnOneConnectionDoesNotDelayTheOthers) {
   start();

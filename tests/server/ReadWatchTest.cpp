@@ -164,5 +164,52 @@ TEST_F(ReadWatch, ClientThatStopsInTheMiddleOfAFrameBlocksNobody) {
   EXPECT_EQ(replies(), std::vector<int32_t>{5});
 }
 
+TEST_F(ReadWatch, ALengthAloneTakesNoMemory) {
+  // 200 MiB announced, a few bytes sent: the buffer grows only with bytes
+  // that have come.
+  send(std::string("\x0c\x80\x00\x00", 4) + std::string(600, 'x'));
+  serveOnce();
+  EXPECT_EQ(watch_->frameBufferCapacity(), ServerReadWatch::kInitialBufferSize);
+  EXPECT_TRUE(replies().empty());
+}
+
+TEST_F(ReadWatch, ALargeFrameBufferStaysUntilIdleMemoryIsReleased) {
+  const uint32_t size = 3u << 20;
+  sendInBackground(test::resetFrame(1, 1, size) + test::resetFrame(2, 2));
+  std::vector<int32_t> got;
+  while (got.size() < 2) {
+    serveOnce();
+    auto more = replies();
+    got.insert(got.end(), more.begin(), more.end());
+  }
+  sender_.join();
+  EXPECT_EQ(got, (std::vector<int32_t>{1, 2}));
+  EXPECT_GE(watch_->frameBufferCapacity(), 4 + size) << "kept for the next large frame";
+
+  send(test::resetFrame(3, 3).substr(0, 10));  // a frame in progress survives
+  serveOnce();
+  {
+    UniqueGuard guard(multi_.waitLock());
+    watch_->releaseIdleMemory();
+  }
+  EXPECT_EQ(watch_->frameBufferCapacity(), ServerReadWatch::kInitialBufferSize);
+  send(test::resetFrame(3, 3).substr(10));
+  serveOnce();
+  EXPECT_EQ(replies(), std::vector<int32_t>{3});
+}
+
+TEST_F(ReadWatch, AConnectionWhoseReplyFailsIsNeverReadyAgain) {
+  // Two requests in one write, and the client gone before the first reply:
+  // the second request, whole in the buffer, must not keep the connection
+  // ready (the worker would serve it forever and nothing else).
+  send(test::resetFrame(1, 11) + test::resetFrame(2, 22));
+  ::close(peer_);
+  peer_ = -1;
+  serveOnce();
+  EXPECT_FALSE(watch_->isReady());
+  EXPECT_EQ(watch_->getWaitHandle(), -1);
+  EXPECT_EQ(controller_->taskCount(), 1) << "the removal is queued and its room given back";
+}
+
 }  // namespace
 }  // namespace hsdig

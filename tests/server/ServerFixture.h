@@ -16,6 +16,11 @@
 
 #include <thrift/protocol/TBinaryProtocol.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "contract/Diagnostics.h"
 #include "contract/TransportConfiguration.h"
 #include "hsdigEP.h"
 #include "server/Server.h"
@@ -62,7 +67,15 @@ class Latch {
   bool open_ = false;
 };
 
-// A handler whose "abort" blocks until released, and whose "reset" echoes vi.
+// Waits until `condition` holds. No time limit: the test runner's own
+// time-out catches a condition that never comes.
+template <class Condition>
+void eventually(Condition condition) {
+  while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A handler whose "abort" blocks until released, whose "reset" echoes vi, and
+// whose "omniReadOrFetch" answers with numSamples bytes of 'w'.
 class GateHandler : public hsdigEPNull {
  public:
   void abort(RetStatus& ret, int32_t vi) override {
@@ -71,6 +84,12 @@ class GateHandler : public hsdigEPNull {
     ret.code = vi;
   }
   void reset(RetStatus& ret, int32_t vi) override { ret.code = vi; }
+  void omniReadOrFetch(RetWfmRecords& ret, int32_t, const std::string&, double, int32_t numSamples,
+                       int32_t, bool, bool, bool) override {
+    ret.numRecords = 1;
+    ret.numPoints = numSamples;
+    ret.wfmData.assign(static_cast<size_t>(numSamples), 'w');
+  }
   Latch entered;
   Latch release;
 };
@@ -118,6 +137,54 @@ class ServerTest : public ::testing::Test {
 
   std::string folder_;
   std::string pipeName_;
+};
+
+inline std::mutex diagnosticsMutex;
+inline std::vector<std::string> diagnosticLines;
+inline void captureDiagnostic(const char* line) {
+  std::lock_guard lock(diagnosticsMutex);
+  diagnosticLines.emplace_back(line);
+}
+// Whether a diagnostic line starting with `start` was written.
+inline bool sawDiagnostic(const std::string& start) {
+  std::lock_guard lock(diagnosticsMutex);
+  for (const auto& line : diagnosticLines) {
+    if (line.rfind(start, 0) == 0) return true;
+  }
+  return false;
+}
+
+// A Server over a GateHandler whose end is checked: after stop every
+// descriptor and thread of the server is gone. Diagnostics are captured.
+class ConcurrentServer : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    diagnostics::installSink(&captureDiagnostic);
+    // Runtimes that start helper threads on the first thread creation (the
+    // thread sanitizer does) have done so before the baseline is taken.
+    std::thread([] {}).join();
+    fdsBefore_ = openDescriptorCount();
+    threadsBefore_ = threadCount();
+  }
+  void TearDown() override {
+    if (server_) server_->stop();
+    server_.reset();
+    EXPECT_EQ(openDescriptorCount(), fdsBefore_);
+    // A joined thread may linger in /proc for a moment after its join, in
+    // this test's baseline as at its end; a thread that never ends keeps
+    // this wait, and the test, from finishing.
+    eventually([&] { return threadCount() <= threadsBefore_; });
+    diagnostics::installSink(&diagnostics::discard);
+    ServerTest::TearDown();
+  }
+  void start() { server_ = std::make_unique<Server>(pipeName_, handler_); }
+  std::shared_ptr<TConcurrentServer> concurrent() { return server_->concurrentServer(); }
+
+  std::shared_ptr<GateHandler> handler_ = std::make_shared<GateHandler>();
+  std::unique_ptr<Server> server_;
+  int fdsBefore_ = 0;
+  int threadsBefore_ = 0;
 };
 
 }  // namespace hsdig::test
