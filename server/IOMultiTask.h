@@ -16,12 +16,15 @@
 // leaves the lock without coming back for it (a retiring or failing thread)
 // wakes a follower at once.
 //
-// The pool grows by one thread whenever a new leader finds no follower:
-// freely up to kMaxIdleThreads, and beyond that only while every other
-// thread is inside a request, so that requests that wait long (a fetch
-// waiting for its trigger, a reply to a client that does not read) never
-// leave the worker's other connections without a leader. A leader whose wait
-// times out retires while two or more followers wait, and a follower beyond
+// The pool grows by one thread whenever a new leader finds no follower, up
+// to kMaxIdleThreads. Beyond that it grows only through the server's
+// LeaderWatch: a hand-off that leaves no follower arms the stall timer, and
+// when it expires with every thread still inside a request, the watch starts
+// one more (onStall). So requests that wait long (a fetch waiting for its
+// trigger, a reply to a client that does not read) leave the worker's other
+// connections without a leader for at most kStallDelayUs, while short calls
+// slowed down by a busy machine grow nothing. A leader whose wait times out
+// retires while two or more followers wait, and a follower beyond
 // kMaxIdleThreads retires once it has not been needed for kSurplusIdleMs.
 //
 // Memory kept for large frames stays while they keep coming; once the worker
@@ -67,11 +70,15 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
   static constexpr int kDefaultWaitTimeoutMs = 600000;
   // How long a request may run before a follower takes the lead.
   static constexpr int64_t kStandbyDelayUs = 1000;
-  // The pool grows freely up to this many threads. Calls on one served
+  // The pool grows freely up to this many threads (a leader, a follower to
+  // take over from a long request, and one to spare). Calls on one served
   // session are serialized by the driver's session lock anyway, so more
   // threads would only wait there; without a ceiling a busy worker would
   // grow a thread for nearly every connection it holds.
-  static constexpr std::size_t kMaxIdleThreads = 4;
+  static constexpr std::size_t kMaxIdleThreads = 3;
+  // How long a worker may be left without a leader before LeaderWatch
+  // starts another thread for it.
+  static constexpr int64_t kStallDelayUs = 5000;
   // The ceiling of a worker's threads, those inside requests included: four
   // requests in flight for each of 63 connections, and the idle ones.
   static constexpr std::size_t kMaxThreads = 63 * 4 + kMaxIdleThreads;
@@ -88,6 +95,9 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
     }
     if (int error = stopEvent_.create()) {
       throw std::system_error(error, std::generic_category(), "eventfd");
+    }
+    if (int error = stall_.create()) {
+      throw std::system_error(error, std::generic_category(), "timerfd");
     }
   }
   IOMultiTask(const IOMultiTask&) = delete;
@@ -120,6 +130,21 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
     }
     if (guard.owns_lock()) guard.unlock();
     if (!standbyArmed_.exchange(true)) standby_.arm(kStandbyDelayUs);
+    if (waiting_.load() < 1 && pool_.activeCount() >= kMaxIdleThreads) stall_.arm(kStallDelayUs);
+  }
+
+  // The timer LeaderWatch watches for this worker.
+  int stallTimerFd() const noexcept { return stall_.fd(); }
+
+  // Called by LeaderWatch when the stall timer expired: starts one more
+  // thread if every thread is still inside a request, so nobody leads.
+  void onStall() {
+    stall_.consume();
+    if (stopped_.load() || waiting_.load() > 0) return;
+    const std::size_t active = pool_.activeCount();
+    if (active >= kMaxThreads) return;
+    if (static_cast<std::size_t>(std::max(inRequest_.load(), 0)) < active) return;
+    launchAnotherThread();
   }
 
   // A large frame was just read or written: what it took stays warm for the
@@ -221,7 +246,7 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
         continue;
       }
       if (stopped_.load()) return;
-      if (waiting_.load() < 1 && shouldGrow()) launchAnotherThread();
+      if (waiting_.load() < 1 && pool_.activeCount() < kMaxIdleThreads) launchAnotherThread();
       releaseIdleMemoryWhenDue();
 
       const int i = nextReadyTask();
@@ -244,17 +269,6 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
         inRequest_.fetch_sub(1);
       }
     }
-  }
-
-  // Whether a leader that found no follower starts one more thread.
-  bool shouldGrow() const {
-    const std::size_t active = pool_.activeCount();
-    if (active >= kMaxThreads) return false;
-    if (active < kMaxIdleThreads) return true;
-    // Beyond the idle ceiling only when this leader is the one thread not
-    // inside a request.
-    const auto inRequests = static_cast<std::size_t>(std::max(inRequest_.load(), 0));
-    return active <= inRequests + 1;
   }
 
   void releaseIdleMemoryWhenDue() {
@@ -364,6 +378,7 @@ class IOMultiTask : public std::enable_shared_from_this<IOMultiTask<THandleWaitP
   platform::TimerFd standby_;  // expires when a follower must lead
   std::atomic<bool> standbyArmed_{false};
   platform::EventFd stopEvent_;  // set once the worker stops
+  platform::TimerFd stall_;      // armed by a hand-off that leaves no follower
   int32_t lastIndex_ = 0;        // guarded by waitLock_
 };
 

@@ -53,6 +53,8 @@ IOWorker TConcurrentServer::addWorker(int64_t taskCount) {
     UniqueGuard guard(worker.multiTask->waitLock());
     worker.multiTask->addIOTask(worker.controller, guard);
   }
+  IOWorker::MultiTask* multi = worker.multiTask.get();
+  leaderWatch_.add(multi->stallTimerFd(), [multi] { multi->onStall(); });
   std::weak_ptr<IOWorker::MultiTask> runnable = worker.multiTask;
   worker.pool->setRunnable([runnable] {
     if (auto multi = runnable.lock()) multi->run();
@@ -80,6 +82,7 @@ void TConcurrentServer::serve() {
     first.multiTask->refreshHandles();
   }
   if (eventHandler_) eventHandler_->preServe();
+  leaderWatch_.start();
   startThreads(first);
 }
 
@@ -127,6 +130,7 @@ void TConcurrentServer::retireIfEmpty(const IOWorker::Controller* controller) {
     auto found = std::find_if(workers_.begin() + 1, workers_.end(),
                               [&](const IOWorker& w) { return w.controller.get() == controller; });
     if (found == workers_.end() || found->controller->taskCount() != 1) return;
+    leaderWatch_.remove(found->multiTask->stallTimerFd());
     found->pool->stop();
     found->controller->postStop();
     retired_.push_back(std::move(*found));
@@ -164,6 +168,7 @@ void TConcurrentServer::stop() {
   // Replies waiting for a client to make room give up now; replies that can
   // be written still are.
   stopping_.set();
+  leaderWatch_.stop();
   for (auto& worker : workers) {
     worker.pool->stop();
     worker.controller->postStop();

@@ -31,6 +31,7 @@
 #include "server/HandleWaitPolicy.h"
 #include "server/IOMultiTask.h"
 #include "server/IOTaskController.h"
+#include "server/LeaderWatch.h"
 #include "server/SingleTaskThreadPool.h"
 #include "server/TConcurrentProcessor.h"
 #include "transport/TPipe.h"
@@ -110,6 +111,9 @@ class TConcurrentServer : public TPureConcurrentServer {
   platform::EventFd stopping_;     // set by stop: waiting replies give up
   std::vector<IOWorker> workers_;  // guarded by mutex_
   std::vector<IOWorker> retired_;  // guarded by mutex_; stopped, not yet joined
+  // Declared after the workers, so it stops before they go: its callbacks
+  // reach into them.
+  LeaderWatch leaderWatch_;
   mutable std::mutex mutex_;
   bool stopped_ = false;  // guarded by mutex_
   std::atomic<int32_t> replyStallTimeoutMs_{kReplyStallTimeoutMs};

@@ -317,10 +317,11 @@ TEST_F(ConcurrentServer, WorkersWhoseConnectionsHaveGoneRetire) {
   EXPECT_EQ(concurrent()->workerCount(), 3u);
   clients.clear();
   eventually([&] { return concurrent()->workerCount() == 1; });
-  // Their threads end and their descriptors go; the first worker serves on.
+  // Their threads end and their descriptors go; the first worker (and the
+  // server's leader watch) serve on.
   eventually([&] {
     return test::threadCount() <=
-           threadsBefore_ + static_cast<int>(IOWorker::MultiTask::kMaxIdleThreads);
+           threadsBefore_ + static_cast<int>(IOWorker::MultiTask::kMaxIdleThreads) + 1;
   });
   Client later(pipeName_);
   EXPECT_EQ(later.reset(1), 1);
