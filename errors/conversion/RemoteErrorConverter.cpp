@@ -12,6 +12,7 @@
 #include "errors/conversion/CopyStringOut.h"
 #include "errors/translator/CodeMapping.h"
 #include "errors/translator/TranslatorSession.h"
+#include "session/IviWrapper.h"
 #include "session/SessionLock.h"
 
 namespace hsdig {
@@ -65,6 +66,22 @@ constexpr int32_t kOtherThriftException = static_cast<int32_t>(0xBFFA914E);
 // can describe it.
 const char* lastResortText(int32_t code) {
   return code == kErrorOutOfMemory ? "Out of memory." : "Internal error.";
+}
+
+// Stores a call's failure as the session's error information and returns the
+// call's status. The engine keeps no error information for a session it does
+// not know; the caller then learns that the session is unknown, and session
+// 0, which every thread has, keeps the call's text where the caller can read
+// it. Any other failure of the engine throws.
+ViStatus recordCallError(IviWrapperInterface& wrapper, ViStatus code, ViStatus secondaryCode,
+                         const char* text) {
+  const ViStatus stored = wrapper.setErrorInfo(VI_TRUE, code, secondaryCode, text, /*noThrow=*/1);
+  if (stored == IVI_ERROR_INVALID_SESSION_HANDLE && wrapper.getSessionHandle() != 0) {
+    IviWrapper(0).setErrorInfo(VI_TRUE, IVI_ERROR_INVALID_SESSION_HANDLE, 0, text, /*noThrow=*/1);
+    return IVI_ERROR_INVALID_SESSION_HANDLE;
+  }
+  throwIfError(stored);
+  return code;
 }
 
 }  // namespace
@@ -163,8 +180,7 @@ ViStatus RemoteErrorConverter::finishCall(IviWrapperInterface& wrapper, Status& 
     if (status.code() >= 0) {
       // A local warning is not reported; the server's outcome is.
       if (callError.code == 0) return 0;
-      wrapper.setErrorInfo(VI_TRUE, callError.code, secondaryCode, callError.text.c_str());
-      return callError.code;
+      return recordCallError(wrapper, callError.code, secondaryCode, callError.text.c_str());
     }
     std::string text;
     Status failure;
@@ -172,8 +188,7 @@ ViStatus RemoteErrorConverter::finishCall(IviWrapperInterface& wrapper, Status& 
     if (failure.isError()) throw Exception(failure);
     const int32_t code = mapStatusCode(status.code());
     status.renumber(code);
-    wrapper.setErrorInfo(VI_TRUE, code, secondaryCode, text.c_str());
-    return code;
+    return recordCallError(wrapper, code, secondaryCode, text.c_str());
   } catch (...) {
     try {
       wrapper.setErrorInfo(VI_TRUE, kErrorInternal, 0, "", /*noThrow=*/1);

@@ -41,7 +41,11 @@ class RemoteErrorConverterInterface {
   // only when no local error is held); anything else is converted.
   virtual void captureCurrentException(Status& status, CallError& callError) = 0;
   // The last step of every client export: stores the failure in the
-  // session's error information and returns the export's status.
+  // session's error information and returns the export's status. A session
+  // the engine does not know (never opened, or closed meanwhile) has no
+  // error information: the export then gives the engine's unknown-session
+  // status 0xBFFA1190, and session 0 (the calling thread's error information
+  // without a session) records it, with the call's own text as elaboration.
   virtual ViStatus finishCall(IviWrapperInterface& wrapper, Status& status,
                               const CallError& callError, uint32_t language,
                               ViStatus secondaryCode) = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include <thrift/TApplicationException.h>
 #include <thrift/protocol/TProtocolException.h>
@@ -339,6 +340,87 @@ TEST_F(WithSession, ErrorCacherSavesClearsAndRestores) {
   empty.restore(wrapper());
   errorText(&code);
   EXPECT_EQ(code, 0) << "nothing saved, nothing restored";
+}
+
+// Session 0's pending error (the calling thread's error information without
+// a session), read and cleared.
+struct PendingError {
+  ViStatus primary = -1;
+  ViStatus secondary = -1;
+  std::string elaboration;
+};
+
+PendingError takeSessionZeroError() {
+  IviWrapper zero(0);
+  PendingError pending;
+  const ViStatus needed = zero.getErrorInfo(&pending.primary, &pending.secondary, 0, nullptr, 1);
+  EXPECT_GT(needed, 0);
+  std::string buffer(static_cast<size_t>(needed), '\0');
+  EXPECT_EQ(zero.getErrorInfo(&pending.primary, &pending.secondary, needed, buffer.data(), 1), 0);
+  pending.elaboration = buffer.c_str();
+  return pending;
+}
+
+// The engine keeps no error information for a session it does not know, so
+// finishCall cannot store the call's failure there: the export reports the
+// unknown session, and session 0 keeps that status with the call's text.
+void expectUnknownSessionOutcomes(ViSession unknown) {
+  const int32_t unknownSession = static_cast<int32_t>(0xBFFA1190);
+  const int32_t timedOut = static_cast<int32_t>(0xBFFA9157);
+  struct Row {
+    const char* name;
+    int32_t local;  // Status code of the call
+    CallError reply;
+    const char* elaboration;  // nullptr: the translator's text of `local`
+  };
+  const Row rows[] = {
+      {"server error", 0, {-1074001234, "range 7 V is above 5 V"}, "range 7 V is above 5 V"},
+      {"server warning", 0, {0x3FFA0001, "coerced"}, "coerced"},
+      {"transport time-out", timedOut, {}, nullptr},
+      {"internal error", -52003, {}, nullptr},
+      {"out of memory", -52000, {}, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    IviWrapper(0).clearErrorInfo(1);
+    IviWrapper wrapper(unknown);
+    Status local;
+    local.set(row.local);
+    std::string expectedText = row.elaboration ? row.elaboration : "";
+    if (!row.elaboration) {
+      Status result;
+      converter().translateStatus(local, 0, expectedText, result);
+      ASSERT_FALSE(result.isError());
+    }
+    EXPECT_EQ(converter().finishCall(wrapper, local, row.reply, 0, kSecondaryErrorCallFrame),
+              unknownSession);
+    const PendingError pending = takeSessionZeroError();
+    EXPECT_EQ(pending.primary, unknownSession);
+    EXPECT_EQ(pending.secondary, 0);
+    EXPECT_EQ(pending.elaboration, expectedText);
+  }
+
+  IviWrapper(0).setErrorInfo(VI_TRUE, -1074004444, 0, "earlier");
+  IviWrapper wrapper(unknown);
+  Status ok;
+  EXPECT_EQ(converter().finishCall(wrapper, ok, CallError{}, 0, kSecondaryErrorCallFrame), 0);
+  const PendingError untouched = takeSessionZeroError();
+  EXPECT_EQ(untouched.primary, -1074004444) << "success leaves session 0 alone";
+  EXPECT_EQ(untouched.elaboration, "earlier");
+}
+
+TEST(FinishCall, NeverOpenedHandleGivesUnknownSessionAndSessionZeroKeepsTheText) {
+  // The engine numbers its sessions from 1 and never reaches this one here.
+  expectUnknownSessionOutcomes(0x7ABCDEF);
+}
+
+TEST(FinishCall, ClosedHandleGivesUnknownSessionAndSessionZeroKeepsTheText) {
+  ViSession closed = 0;
+  {
+    test::EngineSession session;
+    closed = session.handle();
+  }
+  expectUnknownSessionOutcomes(closed);
 }
 
 }  // namespace
