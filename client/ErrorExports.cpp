@@ -33,7 +33,7 @@ HSDIGREMOTE_API ViStatus hsdigRemote_GetError(ViSession vi, ViStatus* errorCode,
     return remoteErrorConverter().getErrorText(wrapper, errorCode, bufferSize, description,
                                                languageOf(wrapper), kSecondaryErrorCallFrame);
   } catch (...) {
-    return mapStatusCode(kErrorInternal);
+    return boundaryStatus();
   }
 }
 
@@ -68,7 +68,7 @@ HSDIGREMOTE_API ViStatus hsdigRemote_GetErrorMessage(ViSession vi, ViStatus erro
     std::memset(message + copied, 0, static_cast<size_t>(bufferSize) - copied);
     return result.code();
   } catch (...) {
-    return mapStatusCode(kErrorInternal);
+    return boundaryStatus();
   }
 }
 
@@ -77,7 +77,7 @@ HSDIGREMOTE_API ViStatus hsdigRemote_ClearError(ViSession vi) {
     IviWrapper wrapper(vi);
     return wrapper.clearErrorInfo(1);
   } catch (...) {
-    return mapStatusCode(kErrorInternal);
+    return boundaryStatus();
   }
 }
 

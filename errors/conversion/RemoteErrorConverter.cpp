@@ -68,6 +68,20 @@ const char* lastResortText(int32_t code) {
   return code == kErrorOutOfMemory ? "Out of memory." : "Internal error.";
 }
 
+// Inside a catch handler: out of memory or internal error, unmapped (see
+// boundaryStatus).
+int32_t boundaryCode() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return kErrorOutOfMemory;
+  } catch (const ExceptionBase& e) {
+    return e.status().code() == kErrorOutOfMemory ? kErrorOutOfMemory : kErrorInternal;
+  } catch (...) {
+    return kErrorInternal;
+  }
+}
+
 // Stores a call's failure as the session's error information and returns the
 // call's status. The engine keeps no error information for a session it does
 // not know; the caller then learns that the session is unknown, and session
@@ -88,6 +102,10 @@ ViStatus recordCallError(IviWrapperInterface& wrapper, ViStatus code, ViStatus s
 
 int32_t mapStatusCode(int32_t code) noexcept {
   return translator::cvmxl_mapErrorCode(code);
+}
+
+ViStatus boundaryStatus() noexcept {
+  return mapStatusCode(boundaryCode());
 }
 
 RemoteErrorConverterInterface& remoteErrorConverter() {
@@ -190,12 +208,13 @@ ViStatus RemoteErrorConverter::finishCall(IviWrapperInterface& wrapper, Status& 
     status.renumber(code);
     return recordCallError(wrapper, code, secondaryCode, text.c_str());
   } catch (...) {
+    const ViStatus failure = boundaryStatus();
     try {
-      wrapper.setErrorInfo(VI_TRUE, kErrorInternal, 0, "", /*noThrow=*/1);
+      return recordCallError(wrapper, failure, 0, "");
     } catch (...) {
-      // The engine is gone; the status below is all that is left to give.
+      // The engine refused it too; the status is all that is left to give.
     }
-    return kErrorInternal;
+    return failure;
   }
 }
 
@@ -288,13 +307,15 @@ ViStatus RemoteErrorConverter::getErrorText(IviWrapperInterface& wrapper, ViStat
     if (errorCode != nullptr) *errorCode = primary;
     result = copyStringOut(description, bufferSize, buffer);
   } catch (...) {
-    Status failure;
     try {
+      Status failure;
       convertCurrentException(failure);
+      result = failure.isError() ? failure.code() : kErrorInternal;
     } catch (...) {
-      failure.set(kErrorInternal);
+      // The conversion failed too: memory ran out, or the exception is not
+      // one of the standard ones.
+      result = boundaryCode();
     }
-    result = failure.isError() ? failure.code() : kErrorInternal;
   }
   // Only failures are moved into the driver's range: a positive result is
   // the size the caller needs, and sizes that happen to lie in a mapped

@@ -46,6 +46,8 @@ class RemoteErrorConverterInterface {
   // error information: the export then gives the engine's unknown-session
   // status 0xBFFA1190, and session 0 (the calling thread's error information
   // without a session) records it, with the call's own text as elaboration.
+  // When finishing fails itself, the status is out of memory (0xBFFA9400)
+  // if memory ran out and an internal error (0xBFFA9403) otherwise.
   virtual ViStatus finishCall(IviWrapperInterface& wrapper, Status& status,
                               const CallError& callError, uint32_t language,
                               ViStatus secondaryCode) = 0;
@@ -93,6 +95,13 @@ RemoteErrorConverterInterface& remoteErrorConverter();
 // The translator's forward code mapping: infrastructure codes into the
 // driver's range; every other code unchanged.
 int32_t mapStatusCode(int32_t code) noexcept;
+
+// Inside a catch handler at an export boundary: the export's status for the
+// exception being handled, in the driver's range. Out of memory (-52000,
+// 0xBFFA9400) for std::bad_alloc and for the library's own exceptions that
+// carry that code; an internal error (-52003, 0xBFFA9403) for anything else.
+// Takes no memory, so it answers also when memory has run out.
+ViStatus boundaryStatus() noexcept;
 
 // The session's pending error information.
 inline constexpr ViAttr kAttrPrimaryError = 1050101;
