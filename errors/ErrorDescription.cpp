@@ -1,10 +1,64 @@
 #include "errors/ErrorDescription.h"
 
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <utility>
+
 namespace hsdig::description {
 
 namespace {
 
 using rapidjson::Value;
+
+// Hands the parser's events on to the document, refusing the container that
+// would open level kMaxDepth + 1. The parser runs iteratively, so this
+// count is the only thing that grows with the nesting.
+class DepthLimit {
+ public:
+  explicit DepthLimit(rapidjson::Document& next) : next_(next) {}
+
+  bool Null() { return next_.Null(); }
+  bool Bool(bool b) { return next_.Bool(b); }
+  bool Int(int i) { return next_.Int(i); }
+  bool Uint(unsigned u) { return next_.Uint(u); }
+  bool Int64(int64_t i) { return next_.Int64(i); }
+  bool Uint64(uint64_t u) { return next_.Uint64(u); }
+  bool Double(double d) { return next_.Double(d); }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) {
+    return next_.RawNumber(s, n, copy);
+  }
+  bool String(const char* s, rapidjson::SizeType n, bool copy) { return next_.String(s, n, copy); }
+  bool Key(const char* s, rapidjson::SizeType n, bool copy) { return next_.Key(s, n, copy); }
+  bool StartObject() { return enter() && next_.StartObject(); }
+  bool EndObject(rapidjson::SizeType members) {
+    --depth_;
+    return next_.EndObject(members);
+  }
+  bool StartArray() { return enter() && next_.StartArray(); }
+  bool EndArray(rapidjson::SizeType elements) {
+    --depth_;
+    return next_.EndArray(elements);
+  }
+
+  bool tooDeep() const noexcept { return tooDeep_; }
+
+ private:
+  bool enter() {
+    if (depth_ >= kMaxDepth) {
+      tooDeep_ = true;
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+
+  rapidjson::Document& next_;
+  int depth_ = 0;
+  bool tooDeep_ = false;
+};
 
 Value text(std::string_view s, rapidjson::Document::AllocatorType& alloc) {
   return Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), alloc);
@@ -53,6 +107,68 @@ void pushUsage(Status& status, std::string_view usage, Value value, const char* 
 }
 
 }  // namespace
+
+bool read(std::string_view json, rapidjson::Document& document, ReadProblem& problem,
+          bool validateUtf8) {
+  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag;
+  rapidjson::MemoryStream memory(json.data(), json.size());
+  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+  rapidjson::ParseResult result;
+  bool tooDeep = false;
+  auto generate = [&](rapidjson::Document& handler) {
+    rapidjson::Reader reader;
+    DepthLimit limited(handler);
+    result = validateUtf8
+                 ? reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(stream, limited)
+                 : reader.Parse<kFlags>(stream, limited);
+    tooDeep = limited.tooDeep();
+    return !result.IsError();
+  };
+  rapidjson::Document parsed;
+  parsed.Populate(generate);
+  if (tooDeep) {
+    // The parser stops at the bracket that would open one level too many.
+    problem = {result.Offset(), tooDeepReason()};
+    return false;
+  }
+  if (result.IsError()) {
+    problem = {result.Offset(), rapidjson::GetParseError_En(result.Code())};
+    return false;
+  }
+  // The parser takes a zero byte for the end of the text; what follows one
+  // would otherwise be ignored.
+  if (stream.Tell() < json.size()) {
+    problem = {stream.Tell(),
+               rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular)};
+    return false;
+  }
+  document.Swap(parsed);
+  return true;
+}
+
+std::string tooDeepReason() {
+  return "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+}
+
+bool withinDepthLimit(const rapidjson::Value& value) {
+  // Containers still to visit, with their level.
+  std::vector<std::pair<const Value*, int>> pending;
+  if (value.IsObject() || value.IsArray()) pending.emplace_back(&value, 1);
+  while (!pending.empty()) {
+    auto [container, depth] = pending.back();
+    pending.pop_back();
+    if (depth > kMaxDepth) return false;
+    auto visit = [&](const Value& child) {
+      if (child.IsObject() || child.IsArray()) pending.emplace_back(&child, depth + 1);
+    };
+    if (container->IsArray()) {
+      for (const auto& element : container->GetArray()) visit(element);
+    } else {
+      for (const auto& member : container->GetObject()) visit(member.value);
+    }
+  }
+  return true;
+}
 
 void prepare(Status& status, bool isDebug) {
   auto& doc = objectOf(status);

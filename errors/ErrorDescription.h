@@ -21,6 +21,7 @@
 //   {"type": "empty"}                       a blank line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,36 @@ namespace hsdig::description {
 
 inline constexpr const char* kTranslatorName = "mxlator_hsdig";
 inline constexpr int kTranslatorInfoVersion = 1;
+
+// How deep objects and arrays may nest in a description ({} is one level).
+// The translator's scripts read descriptions with this limit, and the
+// readers here refuse deeper text before anything recurses over it, so a
+// hostile description costs neither stack nor an interpreter error.
+inline constexpr int kMaxDepth = 200;
+
+// Why description text could not be read: the byte offset where reading
+// stopped and the reason ("nested deeper than 200 levels", or the JSON
+// parser's own reason).
+struct ReadProblem {
+  std::size_t offset = 0;
+  std::string reason;
+};
+
+// Reads description text into `document` without recursion, refusing
+// nesting beyond kMaxDepth, malformed JSON, anything after the value, and,
+// with `validateUtf8`, strings that are not UTF-8. On failure `document` is
+// left as it was and `problem` says what and where. The value may be of any
+// JSON type; callers that need an object check for one.
+bool read(std::string_view json, rapidjson::Document& document, ReadProblem& problem,
+          bool validateUtf8 = false);
+
+// The reason given for a description nested deeper than kMaxDepth.
+std::string tooDeepReason();
+
+// True when `value` nests no deeper than kMaxDepth; checked without
+// recursion, so documents built in memory can be checked before they are
+// written out or copied.
+bool withinDepthLimit(const rapidjson::Value& value);
 
 // Makes sure the description names the translator and has "translator_info"
 // with "version", "is_debug" and "ordered_data". Existing members are kept.

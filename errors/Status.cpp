@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "errors/ErrorDescription.h"
+
 namespace hsdig {
 
 namespace {
@@ -90,8 +92,8 @@ std::string Status::descriptionJson() const {
 
 bool Status::setDescriptionJson(const std::string& json) {
   rapidjson::Document parsed;
-  parsed.Parse(json.data(), json.size());
-  if (parsed.HasParseError() || !parsed.IsObject()) return false;
+  description::ReadProblem problem;
+  if (!description::read(json, parsed, problem) || !parsed.IsObject()) return false;
   description_.Swap(parsed);
   return true;
 }

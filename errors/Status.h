@@ -76,7 +76,8 @@ class Status {
   std::string descriptionJson() const;
 
   // Replaces the description by the parsed `json`. Returns false (and leaves
-  // the description unchanged) when `json` is not a JSON object.
+  // the description unchanged) when `json` is not a JSON object or nests
+  // deeper than description::kMaxDepth.
   bool setDescriptionJson(const std::string& json);
 
  private:

@@ -1,6 +1,8 @@
 // The structured error description as the translator reads it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "errors/ErrorDescription.h"
 
 namespace hsdig {
@@ -110,6 +112,80 @@ TEST(ErrorDescription, RepairsMembersOfTheWrongJsonType) {
   EXPECT_EQ(items(s).Size(), 1u);
   EXPECT_EQ(s.description()["nested_error"].Size(), 1u);
   EXPECT_EQ(s.description()["translator_info"]["version"].GetInt(), 1);
+}
+
+// `levels` arrays, one inside the other.
+std::string nestedArrays(int levels) {
+  return std::string(levels, '[') + std::string(levels, ']');
+}
+
+TEST(ErrorDescription, ReadSaysWhatIsWrongAndWhereWithoutRecursing) {
+  struct Case {
+    const char* name;
+    std::string json;
+    bool validateUtf8;
+    bool accepted;
+    std::size_t offset;  // where reading stopped, when refused
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"200 levels", nestedArrays(200), false, true, 0, ""},
+      {"201 levels: the 201st bracket", nestedArrays(201), false, false, 200,
+       "nested deeper than 200 levels"},
+      {"100000 levels", nestedArrays(100000), false, false, 200, "nested deeper than 200 levels"},
+      {"deep inside an object", "{\"a\":1,\"b\":" + nestedArrays(250) + "}", false, false, 210,
+       "nested deeper than 200 levels"},
+      {"truncated", "{\"translator\":\"x\"", false, false, 17,
+       "Missing a comma or '}' after an object member."},
+      {"empty", "", false, false, 0, "The document is empty."},
+      {"a number too large for a double", "{\"v\":1e400}", false, false, 5,
+       "Number too big to be stored in double."},
+      {"text after a zero byte", std::string("{}\0{}", 5), false, false, 2,
+       "The document root must not be followed by other values."},
+      {"Latin-1 byte, not checked", "{\"v\":\"caf\xE9\"}", false, true, 0, ""},
+      {"Latin-1 byte, checked", "{\"v\":\"caf\xE9\"}", true, false, 9,
+       "Invalid encoding in string."},
+      {"UTF-8, checked", "{\"v\":\"caf\xC3\xA9\"}", true, true, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rapidjson::Document document;
+    document.SetObject();
+    ReadProblem problem;
+    EXPECT_EQ(read(c.json, document, problem, c.validateUtf8), c.accepted);
+    if (c.accepted) {
+      EXPECT_FALSE(document.IsObject() && document.MemberCount() == 0) << "the value was taken";
+    } else {
+      EXPECT_EQ(problem.offset, c.offset);
+      EXPECT_EQ(problem.reason, c.reason);
+      EXPECT_TRUE(document.IsObject() && document.MemberCount() == 0) << "a refused text leaves it";
+    }
+  }
+}
+
+TEST(ErrorDescription, DepthOfADocumentBuiltInMemoryIsCheckedWithoutRecursing) {
+  struct Case {
+    int levels;
+    bool within;
+  };
+  const Case cases[] = {{1, true}, {200, true}, {201, false}, {100000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levels);
+    rapidjson::Document document;
+    auto& alloc = document.GetAllocator();
+    rapidjson::Value value(rapidjson::kArrayType);
+    for (int level = 1; level < c.levels; ++level) {
+      rapidjson::Value outer(rapidjson::kArrayType);
+      outer.PushBack(value, alloc);
+      value = outer;
+    }
+    document.SetObject();
+    document.AddMember("deep", value, alloc);
+    // The object itself is a level too.
+    EXPECT_EQ(withinDepthLimit(document["deep"]), c.within);
+    EXPECT_EQ(withinDepthLimit(document), c.levels + 1 <= 200);
+  }
+  EXPECT_TRUE(withinDepthLimit(rapidjson::Value(5)));
 }
 
 }  // namespace

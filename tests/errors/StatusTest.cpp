@@ -99,6 +99,35 @@ TEST(Status, DescriptionJsonRoundTrip) {
   EXPECT_EQ(t.descriptionJson(), json) << "a refused text leaves the description";
 }
 
+// Objects and arrays nested `levels` deep: an object holding arrays.
+std::string nestedObject(int levels) {
+  return "{\"deep\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+}
+
+TEST(Status, SetDescriptionJsonRefusesNestingBeyond200Levels) {
+  struct Case {
+    const char* name;
+    int levels;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"200 levels", 200, true},
+      {"201 levels", 201, false},
+      {"100000 levels (200 KB)", 100000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Status s;
+    ASSERT_TRUE(s.setDescriptionJson("{\"kept\":1}"));
+    EXPECT_EQ(s.setDescriptionJson(nestedObject(c.levels)), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(s.descriptionJson(), nestedObject(c.levels));
+    } else {
+      EXPECT_EQ(s.descriptionJson(), "{\"kept\":1}") << "a refused text leaves the description";
+    }
+  }
+}
+
 TEST(Exception, CarriesTheStatusWithItsThrowSite) {
   int line = 0;
   try {
