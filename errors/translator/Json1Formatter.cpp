@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "errors/ErrorDescription.h"
 #include "errors/translator/Translator.h"
 
 namespace hsdig::translator {
@@ -105,9 +106,13 @@ std::string toJson(const rapidjson::Value& value) {
 }  // namespace
 
 std::string formatDynamicItems(std::string_view dynamicJson, bool debug) {
+  // A manager library's translator answers too: its text is read with the
+  // description's depth limit.
   rapidjson::Document document;
-  document.Parse(dynamicJson.data(), dynamicJson.size());
-  if (document.HasParseError() || !document.IsObject()) fail(kItemNotObject);
+  description::ReadProblem problem;
+  if (!description::read(dynamicJson, document, problem) || !document.IsObject()) {
+    fail(kItemNotObject);
+  }
   std::vector<std::string> lines;
   appendItems(document, "dynamic", lines);
   if (debug) appendItems(document, "debug", lines);
