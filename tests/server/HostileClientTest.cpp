@@ -270,9 +270,10 @@ TEST_F(ConcurrentServer, LongCallsOfFiveClientsLeaveEveryoneElseServed) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 5; ++i) {
     callers.push_back(std::make_unique<Client>(pipeName_));
-    threads.emplace_back([&, i] {
+    Client* caller = callers.back().get();
+    threads.emplace_back([caller, i] {
       RetStatus ret;
-      callers[i]->client->abort(ret, i);
+      caller->client->abort(ret, i);
       EXPECT_EQ(ret.code, i);
     });
   }
