@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "errors/ErrorDescription.h"
 #include "errors/translator/CodeMapping.h"
-#include "errors/translator/CodePage.h"
 #include "errors/translator/ErrorFiles.h"
 #include "errors/translator/LuaState.h"
 #include "errors/translator/SharedFolder.h"
@@ -54,30 +54,16 @@ int pushLookup(lua_State* L, const ErrorFileLookup& found) {
 }
 
 // Searches `folder`/<language>, then `folder`/English; the first failure
-// met is kept when nothing is found.
-ErrorFileLookup searchByLanguage(const std::string& folder, int language, int32_t code,
-                                 bool convert) {
+// met is kept when nothing is found. The files are UTF-8 in every language.
+ErrorFileLookup searchByLanguage(const std::string& folder, int language, int32_t code) {
   ErrorFileLookup first = searchErrorFolder(folder + "/" + longLanguageName(language), code);
-  if (first.text) {
-    if (convert) first.text = mbsToUtf8(language, *first.text);
-    return first;
-  }
+  if (first.text) return first;
   if (language >= 1 && language <= 5) {
     ErrorFileLookup english = searchErrorFolder(folder + "/English", code);
-    if (english.text) {
-      if (convert) english.text = mbsToUtf8(0, *english.text);
-      return english;
-    }
+    if (english.text) return english;
     if (first.failure.empty()) first.failure = std::move(english.failure);
   }
   return first;
-}
-
-int nativeMbsToUtf8(lua_State* L) {
-  int language = languageArg(L, 1);
-  std::string out = mbsToUtf8(language, stringArg(L, 2));
-  lua_pushlstring(L, out.data(), out.size());
-  return 1;
 }
 
 int nativeExpandPath(lua_State* L) {
@@ -93,11 +79,11 @@ int nativeExpandPath(lua_State* L) {
 
 int nativeSearchQMErrors(lua_State* L) {
   std::string folder = stringArg(L, 1) + "/" + stringArg(L, 2);
-  return pushLookup(L, searchByLanguage(folder, languageArg(L, 3), codeArg(L, 4), true));
+  return pushLookup(L, searchByLanguage(folder, languageArg(L, 3), codeArg(L, 4)));
 }
 
 int nativeSearchSharedErrors(lua_State* L) {
-  return pushLookup(L, searchByLanguage(stringArg(L, 1), languageArg(L, 2), codeArg(L, 3), false));
+  return pushLookup(L, searchByLanguage(stringArg(L, 1), languageArg(L, 2), codeArg(L, 3)));
 }
 
 int nativeMapErrorCode(lua_State* L) {
@@ -118,8 +104,7 @@ int errHandler(lua_State* L) {
   return 1;
 }
 
-const luaL_Reg kUtils[] = {{"mbsToUtf8", nativeMbsToUtf8},
-                           {"expandPath", nativeExpandPath},
+const luaL_Reg kUtils[] = {{"expandPath", nativeExpandPath},
                            {"searchQMErrors", nativeSearchQMErrors},
                            {"searchSharedErrors", nativeSearchSharedErrors},
                            {"mapErrorCode", nativeMapErrorCode},
@@ -138,6 +123,10 @@ int setupEnv(lua_State* L) {
   lua_call(L, 1, 1);
   if (!lua_istable(L, -1)) return luaL_error(L, "cvxlatorluautils is not a module table");
   luaL_register(L, nullptr, kUtils);
+  // The scripts' JSON readers take their depth limit from here, so the
+  // limit the library checks descriptions against is the one they apply.
+  lua_pushinteger(L, description::kMaxDepth);
+  lua_setfield(L, -2, "maxDescriptionDepth");
   lua_pop(L, 1);
 
   lua_getglobal(L, "require");

@@ -7,16 +7,18 @@
 // "cvxlatorlua" glue, which loads the named translator script.
 //
 // Native helpers of "cvxlatorluautils":
-//   mbsToUtf8(language, text)          text in the language's code page to UTF-8
 //   expandPath(path)                   "$_cvShared32Dir" / "$_cvSharedDir" expanded
 //   searchQMErrors(dir, driver, language, code)
 //       the error files of dir/driver/<long language name>, then of
-//       dir/driver/English; texts converted from the code page to UTF-8
+//       dir/driver/English
 //   searchSharedErrors(dir, language, code)
 //       the error files of dir/<long language name>, then of dir/English
 //   mapErrorCode(code), unmapErrorCode(code)
+//   maxDescriptionDepth                how deep a description may nest
+//                                      (description::kMaxDepth)
 // A search answers the text, or nil and the first failure met (nil when
-// nothing failed).
+// nothing failed). Error files are UTF-8 in every language (ErrorFiles.h),
+// and so is every text a search answers.
 #pragma once
 
 #include <string>

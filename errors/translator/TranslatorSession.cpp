@@ -6,7 +6,6 @@
 #include <new>
 
 #include "errors/ErrorDescription.h"
-#include "errors/translator/CodePage.h"
 #include "errors/translator/Json1Formatter.h"
 #include "errors/translator/ManagerLibrary.h"
 #include "errors/translator/SharedFolder.h"
@@ -54,6 +53,11 @@ void giveToPool(const std::string& key, std::unique_ptr<Translator> translator) 
 }
 
 enum class Form { Full, StaticOnly, CodeOnly };
+
+std::string unreadableText(const description::ReadProblem& problem) {
+  return "error description unreadable at byte " + std::to_string(problem.offset) + ": " +
+         problem.reason;
+}
 
 struct Attempt {
   uint32_t flags;
@@ -104,15 +108,23 @@ Translator& TranslatorSession::translator(const std::string& name) {
 
 Translation TranslatorSession::render(int32_t code, std::string_view descriptionJson, int language,
                                       uint32_t flags, std::string_view format) {
+  if (code == 0) return {};
+  if (descriptionJson.empty()) return renderDescription(code, nullptr, {}, language, flags, format);
+  rapidjson::Document description;
+  description::ReadProblem problem;
+  if (!description::read(descriptionJson, description, problem)) {
+    return renderDescription(code, nullptr, unreadableText(problem), language, flags, format);
+  }
+  return renderDescription(code, &description, {}, language, flags, format);
+}
+
+Translation TranslatorSession::renderDescription(int32_t code,
+                                                 const rapidjson::Document* description,
+                                                 const std::string& unreadable, int language,
+                                                 uint32_t flags, std::string_view format) {
   Translation out;
   if (code == 0) return out;
-
-  rapidjson::Document description;
-  bool hasDescription = false;
-  if (!descriptionJson.empty()) {
-    description.Parse(descriptionJson.data(), descriptionJson.size());
-    hasDescription = true;
-  }
+  const bool hasDescription = description != nullptr || !unreadable.empty();
 
   std::vector<Attempt> attempts{{flags, Form::Full}};
   if (flags & kFlagDebug) attempts.push_back({flags & ~kFlagDebug, Form::Full});
@@ -128,11 +140,12 @@ Translation TranslatorSession::render(int32_t code, std::string_view description
       bool withDescription = hasDescription && attempt.form != Form::CodeOnly;
       std::string name = kBuiltInTranslatorName;
       if (withDescription) {
-        if (description.HasParseError() || !description.IsObject()) {
+        if (description == nullptr) throw TranslationFailure(kCodeInternal, unreadable);
+        if (!description->IsObject()) {
           throw TranslationFailure(kCodeInternal, "could not find translator key in json");
         }
-        auto key = description.FindMember("translator");
-        if (key == description.MemberEnd() || !key->value.IsString()) {
+        auto key = description->FindMember("translator");
+        if (key == description->MemberEnd() || !key->value.IsString()) {
           throw TranslationFailure(kCodeInternal, "could not find translator key in json");
         }
         name.assign(key->value.GetString(), key->value.GetStringLength());
@@ -140,7 +153,7 @@ Translation TranslatorSession::render(int32_t code, std::string_view description
       XlatorInterface& t = xlator(name);
       if (attempt.form == Form::Full) {
         Json1Request request{language, 0, (attempt.flags & kFlagDebug) != 0, format};
-        out.text = renderJson1(t, code, withDescription ? &description : nullptr, request);
+        out.text = renderJson1(t, code, withDescription ? description : nullptr, request);
       } else {
         out.text = t.getStaticDesc(code, language, 0);
       }
@@ -161,6 +174,8 @@ Translation TranslatorSession::render(int32_t code, std::string_view description
       lastPartial.clear();
       out.text = e.what();
     }
+    // Only a failed attempt gets here; a successful one has left the loop.
+    if (out.attempts == 1) out.firstFailure = out.text;
   }
   if (!out.complete) {
     // At worst the static description, or the not-found text, followed by
@@ -169,14 +184,24 @@ Translation TranslatorSession::render(int32_t code, std::string_view description
     out.text = lastPartial.empty() ? std::string(kDescriptionNotFound) : lastPartial;
     if (!message.empty()) out.text += "\n\n" + message;
   }
-  if (flags & kFlagCodePage) out.text = utf8ToCodePage(language, out.text);
+  // Texts are UTF-8 from the tables to here, which is also the system code
+  // page that kFlagCodePage asks for: no conversion remains to be made.
   return out;
 }
 
 void TranslatorSession::translate(const Status& status, int language, uint32_t flags,
                                   std::string& text, Status& result) {
   try {
-    text = render(status.code(), status.descriptionJson(), language, flags).text;
+    // A description built in memory is written out as JSON text, which
+    // recurses over it: one nested too deep is refused before.
+    if (description::withinDepthLimit(status.description())) {
+      text = render(status.code(), status.descriptionJson(), language, flags).text;
+    } else {
+      text = renderDescription(status.code(), nullptr,
+                               "error description " + description::tooDeepReason(), language, flags,
+                               "json1")
+                 .text;
+    }
   } catch (const std::bad_alloc&) {
     result.set(kCodeOutOfMemory);
     try {

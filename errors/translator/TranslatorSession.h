@@ -19,7 +19,10 @@
 // Flags of `translate`:
 //   bit 0 (kFlagPlain)       plain text, and the fallbacks below are allowed
 //   bit 3 (kFlagDebug)       debug items too; dropped when rendering fails
-//   bit 30 (kFlagCodePage)   the text in the language's code page, not UTF-8
+//   bit 30 (kFlagCodePage)   the text in the language's system code page;
+//                            on Linux that is the locale's encoding, UTF-8,
+//                            in every language, so texts are UTF-8 with or
+//                            without it
 // Retries: the given flags; then without bit 3; then, with bit 0, the static
 // description alone; then, with bit 0, the static description of the code
 // alone (the description left out). The last attempt's text is returned;
@@ -47,7 +50,8 @@ class ManagerSession;
 inline constexpr uint32_t kFlagPlain = 0x1;
 inline constexpr uint32_t kFlagDebug = 0x8;
 inline constexpr uint32_t kFlagCodePage = 0x40000000;
-// The flags the error conversion asks with: plain text in the code page.
+// The flags the error conversion asks with: plain text in the system code
+// page (UTF-8).
 inline constexpr uint32_t kConversionFlags = kFlagPlain | kFlagCodePage;
 
 inline constexpr const char* kBuiltInTranslatorName = "mxlator_hsdig";
@@ -69,6 +73,10 @@ struct Translation {
   bool complete = true;  // false when every attempt failed
   int attempts = 0;      // how many attempts ran
   Status failure;        // the last failure met, if any
+  // The message of the first attempt's failure, kept when a later attempt
+  // succeeded: the text then lacks the description or its debug items.
+  // Empty when the first attempt succeeded.
+  std::string firstFailure;
 };
 
 class TranslatorSession {
@@ -86,6 +94,9 @@ class TranslatorSession {
 
   // The same from a code and a description in JSON text (empty for none),
   // with the dynamic format to ask for ("json1" is the only one known).
+  // Text that is not JSON, or nests deeper than description::kMaxDepth, is
+  // refused before anything recurses over it: the attempts that need the
+  // description fail with "error description unreadable at byte N: reason".
   Translation render(int32_t code, std::string_view descriptionJson, int language, uint32_t flags,
                      std::string_view format = "json1");
 
@@ -107,6 +118,12 @@ class TranslatorSession {
   bool managed() const noexcept { return manager_ != nullptr; }
 
  private:
+  // `render` over a read description: `description` is nullptr when there is
+  // none or when it could not be read, and then `unreadable` says why.
+  Translation renderDescription(int32_t code, const rapidjson::Document* description,
+                                const std::string& unreadable, int language, uint32_t flags,
+                                std::string_view format);
+
   TranslatorOptions options_;
   std::map<std::string, std::unique_ptr<Translator>> translators_;
   // Declared before its translators, so that they end before the session.

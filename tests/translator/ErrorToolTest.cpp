@@ -2,12 +2,17 @@
 // and through the real program.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -35,6 +40,60 @@ ToolRun run(const std::vector<std::string>& args) {
 std::string staticText(int32_t code, int language) {
   translator::TranslatorSession session(translator::TranslatorOptions{"/nonexistent"});
   return session.staticDescription(code, language);
+}
+
+std::filesystem::path program() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "hsdig-error";
+}
+
+std::string contentOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// How the real program ended: its exit status, or the signal that ended it.
+struct ProgramRun {
+  bool exited = false;
+  int status = -1;  // the exit status, or the signal
+  std::string out;
+  std::string err;
+};
+
+// Runs the real program with `args`, its standard output and error going to
+// files in `folder`.
+ProgramRun runProgram(const std::vector<std::string>& args, const test::TempFolder& folder) {
+  const std::string path = program().string();
+  const std::string outFile = (folder.path() / "stdout").string();
+  const std::string errFile = (folder.path() / "stderr").string();
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = -1;
+  int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ProgramRun run;
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << path;
+    return run;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      ADD_FAILURE() << "cannot wait for " << path;
+      return run;
+    }
+  }
+  run.exited = WIFEXITED(status);
+  run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+  run.out = contentOf(outFile);
+  run.err = contentOf(errFile);
+  return run;
 }
 
 TEST(ErrorTool, TextsAndExitStatuses) {
@@ -87,6 +146,94 @@ TEST(ErrorTool, DescriptionFileAddsTheDetails) {
   ToolRun r = run({"0xBFFA0058", "--description", file.string()});
   EXPECT_EQ(r.status, kExitOk);
   EXPECT_EQ(r.out, staticText(static_cast<int32_t>(0xBFFA0058), 0) + "\n\nParameter name: wfm\n");
+}
+
+// Descriptions that cannot be used are refused with exit status 2 and a
+// message that says what is wrong and where; nothing is printed as the text.
+TEST(ErrorTool, UnusableDescriptionsAreRefusedSayingWhatAndWhere) {
+  test::TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "a-folder");
+  struct Case {
+    const char* name;
+    std::string content;  // the description file; a folder when "a-folder"
+    int status;
+    std::string err;  // a fragment of the message, after the file name
+  };
+  const std::string usable =
+      R"({"translator":"mxlator_hsdig","translator_info":{"version":1,"is_debug":false,)"
+      R"("ordered_data":[{"type":"usage","usage":"kUsageTypeParameterName","value":"wfm"}]}})";
+  const Case cases[] = {
+      {"truncated", usable.substr(0, 29), kExitUsage,
+       ": description unreadable at byte 29: Missing a comma or '}' after an object member."},
+      {"an array", R"([{"translator":"mxlator_hsdig"}])", kExitUsage,
+       ": the description is an array, not a JSON object"},
+      {"no translator", R"({"translator_info":{"version":1}})", kExitUsage,
+       ": the description has no \"translator\""},
+      {"translator not a name", R"({"translator":5})", kExitUsage,
+       ": \"translator\" is a number, not a name"},
+      {"unknown translator", R"({"translator":"someone_else"})", kExitUsage,
+       ": the translator cannot show the description: unknown translator: someone_else"},
+      {"empty nested error", R"({"translator":"mxlator_hsdig","nested_error":[{}]})", kExitUsage,
+       ": nested_error[0] has no \"code\""},
+      {"nested error code not an integer",
+       R"({"translator":"mxlator_hsdig","nested_error":[{"code":1},{"code":"x"}]})", kExitUsage,
+       ": nested_error[1].code is a string, not a 32-bit status code"},
+      {"nested errors not a list", R"({"translator":"mxlator_hsdig","nested_error":{}})",
+       kExitUsage, ": nested_error is an object, not an array of errors"},
+      {"deeper nested error",
+       R"({"translator":"mxlator_hsdig","nested_error":[{"code":1,"nested_error":[5]}]})",
+       kExitUsage, ": nested_error[0].nested_error[0] is a number, not an error object"},
+      {"number beyond a double", R"({"translator":"mxlator_hsdig","v":1e400})", kExitUsage,
+       ": description unreadable at byte 34: Number too big to be stored in double."},
+      {"Latin-1 text", "{\"translator\":\"mxlator_hsdig\",\"v\":\"caf\xE9\"}", kExitUsage,
+       ": description unreadable at byte 38: Invalid encoding in string."},
+      {"empty file", "", kExitUsage, ": description unreadable at byte 0: The document is empty."},
+      {"text after a zero byte", std::string(R"({"translator":"mxlator_hsdig"})") + '\0' + "{}",
+       kExitUsage,
+       ": description unreadable at byte 30: The document root must not be followed by other "
+       "values."},
+      {"a folder", "a-folder", kExitUsage, " is a directory, not a description file"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path =
+        c.content == "a-folder"
+            ? (folder.path() / "a-folder").string()
+            : folder.write("d" + std::to_string(index++) + ".json", c.content).string();
+    const std::string expected = "hsdig-error: " + path + c.err;
+    ToolRun r = run({"0xBFFA0058", "--description", path});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    ProgramRun p = runProgram({"0xBFFA0058", "--description", path}, folder);
+    EXPECT_TRUE(p.exited) << "signal " << p.status;
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(p.out, "");
+    EXPECT_NE(p.err.find(expected), std::string::npos) << p.err;
+  }
+  // The description the truncated one was cut from is shown.
+  auto file = folder.write("usable.json", usable);
+  ToolRun r = run({"0xBFFA0058", "--description", file.string()});
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.out, staticText(static_cast<int32_t>(0xBFFA0058), 0) + "\n\nParameter name: wfm\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// 200 KB of brackets, 100000 levels deep: refused by the real program with a
+// message, not a crash.
+TEST(ErrorTool, ProgramRefusesADescriptionNested100000LevelsDeep) {
+  test::TempFolder folder;
+  auto file =
+      folder.write("deep.json", R"({"translator":"mxlator_hsdig","deep":)" +
+                                    std::string(99999, '[') + std::string(99999, ']') + "}");
+  ASSERT_EQ(std::filesystem::file_size(file), 200036u);
+  ProgramRun p = runProgram({"0xBFFA9157", "--description", file.string()}, folder);
+  EXPECT_TRUE(p.exited) << "signal " << p.status;
+  EXPECT_EQ(p.status, kExitUsage);
+  EXPECT_EQ(p.out, "");
+  EXPECT_EQ(p.err, "hsdig-error: " + file.string() +
+                       ": description unreadable at byte 236: nested deeper than 200 levels\n");
 }
 
 TEST(ErrorTool, ListAndHelp) {

@@ -14,8 +14,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitUnknownCode = 1;
 inline constexpr int kExitUsage = 2;
 
-// Runs the tool with `args` (without the program name). Texts go to `out`,
-// usage problems to `err`. Returns the exit status.
+// Runs the tool with `args` (without the program name). Texts go to `out`;
+// usage problems and descriptions that cannot be used go to `err`, saying
+// what is wrong and where, with nothing on `out`. Returns the exit status.
 int runErrorTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  const translator::TranslatorOptions& options = {});
 

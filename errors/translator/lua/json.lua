@@ -3,16 +3,19 @@
 -- Unlike a reader that turns every number into a double, integer literals
 -- that a double cannot hold exactly (beyond 2^53) are read as "stdint"
 -- values, so 64-bit values in a description are shown exactly. JSON null
--- reads as json.null. Nesting deeper than 200 levels is refused, so hostile
--- input cannot exhaust the interpreter's stack.
+-- reads as json.null. Objects and arrays nested deeper than the library's
+-- description limit (utils.maxDescriptionDepth, set by the environment setup)
+-- are refused, so hostile input cannot exhaust the interpreter's stack.
 
 local stdint = require "stdint"
+local utils = require "cvxlatorluautils"
 
 local M = {}
 
 M.null = setmetatable({}, { __tostring = function() return "null" end })
 
-local maxDepth = 200
+-- The number of objects and arrays that may enclose one another.
+local maxDepth = assert(utils.maxDescriptionDepth, "json: the environment setup gives the depth limit")
 local byte, sub, find, char = string.byte, string.sub, string.find, string.char
 
 local function fail(text, pos, what)
@@ -118,9 +121,10 @@ local function readObject(text, pos, depth)
   end
 end
 
+-- `depth` counts the objects and arrays that enclose the value.
 readValue = function(text, pos, depth)
-  if depth > maxDepth then fail(text, pos, "nesting too deep") end
   local c = byte(text, pos)
+  if (c == 123 or c == 91) and depth >= maxDepth then fail(text, pos, "nesting too deep") end
   if c == 123 then return readObject(text, pos, depth + 1) end
   if c == 91 then return readArray(text, pos, depth + 1) end
   if c == 34 then return readString(text, pos) end
@@ -165,7 +169,6 @@ end
 -- and stdint values. Object members are written in key order.
 function M.encode(value, depth)
   depth = depth or 0
-  if depth > maxDepth then error("json: nesting too deep", 0) end
   local kind = type(value)
   if value == M.null or value == nil then return "null" end
   if kind == "string" then return quote(value) end
@@ -177,6 +180,7 @@ function M.encode(value, depth)
   end
   if stdint.isinteger(value) then return tostring(value) end
   if kind == "table" then
+    if depth >= maxDepth then error("json: nesting too deep", 0) end
     local parts = {}
     if isArray(value) then
       for i = 1, #value do parts[i] = M.encode(value[i], depth + 1) end

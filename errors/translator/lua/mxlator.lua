@@ -117,8 +117,9 @@ end
 
 -- Descriptions are read by the fast reader, unless they hold an integer
 -- literal too long for a double to keep exact: then by the script reader,
--- which keeps 64-bit integers exact. Both refuse nesting beyond 200 levels.
-cjson.decode_max_depth(200)
+-- which keeps 64-bit integers exact. Both refuse nesting beyond the
+-- library's description limit.
+cjson.decode_max_depth(utils.maxDescriptionDepth)
 local function decode(text)
   if string.find(text, "%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d") then return json.decode(text) end
   return cjson.decode(text)
