@@ -45,15 +45,100 @@ bool equalsNoCase(std::string_view s, std::string_view other) {
   return s.size() == other.size() && startsWithNoCase(s, other);
 }
 
-// Reads lines as a 1024-character line buffer does: a longer line arrives
-// in pieces. The line ending is removed.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the well-formed UTF-8 character at `at`, or 0 when the bytes
+// there are not one (a stray continuation byte, an overlong form, a
+// surrogate, a value beyond U+10FFFF, a truncated sequence).
+std::size_t utf8CharacterLength(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// `text` with every byte that is not part of a well-formed UTF-8 character
+// replaced by U+FFFD, so that what a file holds reaches callers as UTF-8.
+std::string validUtf8(std::string text) {
+  std::size_t at = 0;
+  while (at < text.size() && (static_cast<unsigned char>(text[at]) < 0x80)) ++at;
+  if (at == text.size()) return text;
+  std::string out(text, 0, at);
+  while (at < text.size()) {
+    const std::size_t length = utf8CharacterLength(text, at);
+    if (length == 0) {
+      out.append(kReplacementCharacter);
+      ++at;
+    } else {
+      out.append(text, at, length);
+      at += length;
+    }
+  }
+  return out;
+}
+
+// The number of bytes at the end of `piece` that begin a UTF-8 character
+// the piece does not complete.
+std::size_t incompleteTail(std::string_view piece) {
+  for (std::size_t back = 1; back <= 3 && back <= piece.size(); ++back) {
+    const auto c = static_cast<unsigned char>(piece[piece.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return needed > back ? back : 0;
+  }
+  return 0;
+}
+
+// Reads a file as UTF-8, line by line, as a 1024-character line buffer
+// does: a longer line arrives in pieces, and a character that the buffer
+// would cut moves whole to the next piece. A byte-order mark at the start
+// of the file is skipped. The line ending is removed.
 class LineReader {
  public:
   explicit LineReader(std::FILE* f) : f_(f) {}
   bool next(std::string& line) {
     char buffer[kLineLimit];
-    if (std::fgets(buffer, sizeof buffer, f_) == nullptr) return false;
-    line.assign(buffer);
+    line.swap(carry_);
+    carry_.clear();
+    const int room = static_cast<int>(sizeof buffer - line.size());
+    if (std::fgets(buffer, room, f_) == nullptr) {
+      if (line.empty()) return false;
+    } else {
+      const std::size_t before = line.size();
+      line.append(buffer);
+      const bool cut =
+          line.size() - before == static_cast<std::size_t>(room - 1) && line.back() != '\n';
+      if (cut) {
+        const std::size_t tail = incompleteTail(line);
+        carry_.assign(line, line.size() - tail, tail);
+        line.resize(line.size() - tail);
+      }
+    }
+    if (first_) {
+      first_ = false;
+      if (std::string_view(line).starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+    }
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     return true;
   }
@@ -61,6 +146,8 @@ class LineReader {
 
  private:
   std::FILE* f_;
+  std::string carry_;  // the start of a character cut at the end of a piece
+  bool first_ = true;
 };
 
 // The code of an error section heading, or nothing when `line` is not one.
@@ -138,7 +225,7 @@ ErrorFileLookup searchErrorFile(const std::string& path, int32_t code) {
       return result;
     }
     if (*sectionOf == code) {
-      result.text = std::move(description);
+      result.text = validUtf8(std::move(description));
       return result;
     }
   }

@@ -13,6 +13,11 @@
 // Blank lines between sections are ignored; any other line is a bad section
 // heading. Files are searched in name order; the first one that defines the
 // code wins. Stateless; safe from any thread.
+//
+// Files are UTF-8 in every language; a byte-order mark at the start is
+// skipped. A found description is always UTF-8: a byte that is not part of
+// a well-formed character becomes U+FFFD, and a line longer than the line
+// buffer is cut between characters, never inside one.
 #pragma once
 
 #include <cstdint>

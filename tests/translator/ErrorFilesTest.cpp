@@ -25,6 +25,10 @@ struct FileCase {
 };
 
 TEST(ErrorFiles, FileFormatAndItsFailures) {
+  // A line of 1022 ASCII characters and "日本.": the line buffer fills in the
+  // middle of "日", which moves whole to the next piece.
+  const std::string longLine = std::string(1022, 'a') + "\xE6\x97\xA5\xE6\x9C\xAC.";
+  const std::string longLineText = std::string(1022, 'a') + "\n\xE6\x97\xA5\xE6\x9C\xAC.";
   const FileCase cases[] = {
       {"valid, code in hexadecimal",
        std::string(kHeader) +
@@ -53,6 +57,27 @@ TEST(ErrorFiles, FileFormatAndItsFailures) {
        kCouldNotRead},
       {"missing document tag", "<?xml version=\"1.0\"?>\n<document>\n", 5, nullptr, kCouldNotRead},
       {"empty file", "", 5, nullptr, kCouldNotRead},
+      {"byte-order mark skipped",
+       "\xEF\xBB\xBF" + std::string(kHeader) +
+           "<cverror code=\"5\">\nFive.\n</cverror>\n</cvdocument>\n",
+       5, "Five.", ""},
+      {"byte-order mark alone", "\xEF\xBB\xBF", 5, nullptr, kCouldNotRead},
+      // "日本語のエラー"
+      {"UTF-8 text kept",
+       std::string(kHeader) +
+           "<cverror code=\"5\">\n"
+           "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\n"
+           "</cverror>\n</cvdocument>\n",
+       5, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC",
+       ""},
+      // Bytes that are not UTF-8 (here "é" in code page 1252, and a lone
+      // continuation byte) each become U+FFFD.
+      {"invalid UTF-8 replaced",
+       std::string(kHeader) + "<cverror code=\"5\">\ncaf\xE9 \x80!\n</cverror>\n</cvdocument>\n", 5,
+       "caf\xEF\xBF\xBD \xEF\xBF\xBD!", ""},
+      {"a character is never split at the line limit",
+       std::string(kHeader) + "<cverror code=\"5\">\n" + longLine + "\n</cverror>\n</cvdocument>\n",
+       5, longLineText.c_str(), ""},
   };
   TempFolder folder;
   int index = 0;
@@ -61,8 +86,7 @@ TEST(ErrorFiles, FileFormatAndItsFailures) {
     auto path = folder.write("case" + std::to_string(index++) + ".err", c.content);
     ErrorFileLookup found = searchErrorFile(path.string(), c.code);
     if (c.expectedText) {
-      ASSERT_TRUE(found.text.has_value());
-      EXPECT_EQ(*found.text, c.expectedText);
+      EXPECT_EQ(found.text.value_or("(not found)"), c.expectedText);
     } else {
       EXPECT_FALSE(found.text.has_value());
     }
@@ -100,16 +124,22 @@ TEST(ErrorFiles, FolderSearchTakesOnlyExplanationFilesAndSurvivesABrokenOne) {
 }
 
 // The static lookup goes from the term tables to the QM errors folder
-// (driver, language, then English; converted from the code page) to the
-// shared errors folder (language, then English).
+// (driver, language, then English) to the shared errors folder (language,
+// then English). Every file is UTF-8, with or without a byte-order mark.
 TEST(ErrorFiles, StaticLookupOrder) {
   TempFolder shared;
   auto file = [](int32_t code, const std::string& text) {
     return std::string(kHeader) + "<cverror code=\"" + std::to_string(code) + "\">\n" + text +
            "\n</cverror>\n</cvdocument>\n";
   };
-  // 0xE9 is "é" in code page 1252.
-  shared.write("QMerrors/hsdig/French/f.err", file(11, "Erreur \xE9tendue."));
+  shared.write("QMerrors/hsdig/French/f.err", file(11, "Erreur \xC3\xA9tendue."));
+  // "日本語のエラー", after a byte-order mark.
+  shared.write("QMerrors/hsdig/Japanese/j.err",
+               "\xEF\xBB\xBF" + file(16,
+                                     "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x82\xA8"
+                                     "\xE3\x83\xA9\xE3\x83\xBC"));
+  // "오류", after a byte-order mark.
+  shared.write("Errors/Korean/k.txt", "\xEF\xBB\xBF" + file(17, "\xEC\x98\xA4\xEB\xA5\x98"));
   shared.write("QMerrors/hsdig/English/e.err", file(12, "Driver file, English."));
   shared.write("Errors/French/f.txt", file(13, "Fichier partag\xC3\xA9."));
   shared.write("Errors/English/e.txt", file(14, "Shared file, English.") + "");
@@ -125,6 +155,10 @@ TEST(ErrorFiles, StaticLookupOrder) {
   };
   const LookupCase cases[] = {
       {11, 1, "Erreur \xC3\xA9tendue.", true},
+      {16, 3,
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC",
+       true},
+      {17, 4, "\xEC\x98\xA4\xEB\xA5\x98", true},
       {12, 1, "Driver file, English.", true},
       {13, 1, "Fichier partag\xC3\xA9.", true},
       {14, 1, "Shared file, English.", true},

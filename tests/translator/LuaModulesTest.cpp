@@ -125,6 +125,36 @@ TEST_F(LuaModules, JsonReaderKeepsLargeIntegersExactAndRefusesBadInput) {
   }
 }
 
+// Both readers of the scripts take the library's limit: 200 levels of
+// objects and arrays are read, 201 are refused.
+TEST_F(LuaModules, BothJsonReadersStopAt200Levels) {
+  EXPECT_EQ(eval("return require('cvxlatorluautils').maxDescriptionDepth"), "200");
+  struct Case {
+    const char* reader;
+    int levels;
+    const char* expected;  // "ok", or the error's message
+  };
+  const Case cases[] = {
+      {"json", 200, "ok"},
+      {"json", 201, "json: nesting too deep at character 201"},
+      {"cjson", 200, "ok"},
+      {"cjson", 201, "Found too many nested data structures (201) at character 201"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.reader) + " " + std::to_string(c.levels));
+    std::string text = std::string(c.levels, '[') + std::string(c.levels, ']');
+    std::string chunk =
+        std::string("require('") + c.reader + "').decode('" + text + "') return 'ok'";
+    std::string result = eval(chunk);
+    if (std::string(c.expected) == "ok") {
+      EXPECT_EQ(result, "ok");
+    } else {
+      EXPECT_EQ(result.rfind("error: ", 0), 0u) << result;
+      EXPECT_NE(result.find(c.expected), std::string::npos) << result;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hsdig::translator
 

@@ -1,5 +1,5 @@
 // Rendering a status into text: the json1 form, attribute and enum names,
-// languages, nested errors, the retry chain, code pages and sessions used
+// languages, nested errors, the retry chain, UTF-8 text and sessions used
 // from several threads.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@ constexpr int32_t ivi(uint32_t code) {
   return static_cast<int32_t>(code);
 }
 constexpr int32_t kInvalidOption = ivi(0xBFFA004C);
+constexpr int32_t kTimedOut = ivi(0xBFFA9157);
 
 // A description with the given ordered_data items (JSON text of the array).
 std::string describe(const std::string& items, const std::string& extra = "") {
@@ -191,11 +192,9 @@ TEST_F(Translate, FormatOtherThanJson1AnswersMinus52029AndAStaticText) {
   EXPECT_EQ(t.text, staticText(kInvalidOption));
 }
 
-// The dynamic step cannot read a description nested beyond its limit.
-std::string unreadableDescription() {
-  std::string deep(300, '[');
-  deep += std::string(300, ']');
-  return describe("[]", R"(,"deep":)" + deep);
+// The json1 form cannot show a description whose nested errors are no list.
+std::string unshowableDescription() {
+  return describe("[]", R"(,"nested_error":5)");
 }
 
 TEST_F(Translate, RetryChain) {
@@ -210,10 +209,13 @@ TEST_F(Translate, RetryChain) {
   const std::string noTranslator = R"({"translator_info":{"version":1,"ordered_data":[]}})";
   const std::string otherTranslator = R"({"translator":"someone_else","translator_info":{}})";
   const RetryCase cases[] = {
-      {"unreadable, plain: the static form", unreadableDescription(), kFlagPlain, 2, true, true},
-      {"unreadable, plain and debug: debug dropped, then static", unreadableDescription(),
+      {"unshowable, plain: the static form", unshowableDescription(), kFlagPlain, 2, true, true},
+      {"unshowable, plain and debug: debug dropped, then static", unshowableDescription(),
        kFlagPlain | kFlagDebug, 3, true, true},
-      {"unreadable, no fallbacks allowed", unreadableDescription(), 0, 1, false, false},
+      {"unshowable, no fallbacks allowed", unshowableDescription(), 0, 1, false, false},
+      {"nested beyond 200 levels: only the code-only form works",
+       describe("[]", R"(,"deep":)" + std::string(300, '[') + std::string(300, ']')), kFlagPlain, 3,
+       true, true},
       {"no translator key: only the code-only form works", noTranslator, kFlagPlain, 3, true, true},
       {"unknown translator: only the code-only form works", otherTranslator, kFlagPlain, 3, true,
        true},
@@ -243,25 +245,46 @@ TEST_F(Translate, MissingTranslatorKeyWithoutFallbacksIsReported) {
   EXPECT_EQ(t.text, "Error description not found\n\ncould not find translator key in json");
 }
 
-TEST_F(Translate, CodePageConversionOfBit30) {
-  std::string json =
-      describe(R"([{"type":"usage","usage":"kUsageTypeFilePath","value":"/tmp/caf\u00e9"}])");
-  std::string utf8 = full(kInvalidOption, json, 1, kFlagPlain);
-  ASSERT_NE(utf8.find("caf\xC3\xA9"), std::string::npos);
+// The conversion flags ask for the language's system code page, which is
+// UTF-8 on this system in every language: texts and the values they show
+// keep their UTF-8 bytes.
+TEST_F(Translate, ConversionFlagsKeepUtf8InEveryLanguage) {
+  // "/tmp/café/日本"
+  const std::string path = "/tmp/caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC";
+  std::string json = describe(
+      R"([{"type":"usage","usage":"kUsageTypeFilePath","value":"/tmp/caf\u00e9/\u65e5\u672c"}])");
   struct PageCase {
     int language;
-    const char* expected;
+    const char* expected;  // the static text of kTimedOut
   };
   const PageCase cases[] = {
-      {1, "caf\xE9"},      // code page 1252
-      {2, "caf\xE9"},      // code page 1252
-      {3, "caf?"},         // code page 932 has no such letter
-      {7, "caf\xC3\xA9"},  // no particular language: UTF-8 stays
+      {0, "The connection to the server timed out."},
+      // "Le délai d'attente de la connexion au serveur a expiré."
+      {1, "Le d\xC3\xA9lai d'attente de la connexion au serveur a expir\xC3\xA9."},
+      // "Bei der Verbindung zum Server wurde das Zeitlimit überschritten."
+      {2,
+       "Bei der Verbindung zum Server wurde das Zeitlimit \xC3\xBC"
+       "berschritten."},
+      // "サーバへの接続がタイムアウトしました。"
+      {3,
+       "\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\x90\xE3\x81\xB8\xE3\x81\xAE\xE6\x8E\xA5\xE7\xB6\x9A"
+       "\xE3\x81\x8C\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\xA0\xE3\x82\xA2\xE3\x82\xA6\xE3\x83\x88"
+       "\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82"},
+      // "서버 연결 시간이 초과되었습니다."
+      {4,
+       "\xEC\x84\x9C\xEB\xB2\x84 \xEC\x97\xB0\xEA\xB2\xB0 \xEC\x8B\x9C\xEA\xB0\x84\xEC\x9D\xB4 "
+       "\xEC\xB4\x88\xEA\xB3\xBC\xEB\x90\x98\xEC\x97\x88\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4."},
+      // "与服务器的连接超时。"
+      {5,
+       "\xE4\xB8\x8E\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE7\x9A\x84\xE8\xBF\x9E\xE6\x8E\xA5"
+       "\xE8\xB6\x85\xE6\x97\xB6\xE3\x80\x82"},
+      {7, "The connection to the server timed out."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
-    std::string converted = full(kInvalidOption, json, c.language, kConversionFlags);
-    EXPECT_NE(converted.find(std::string("/tmp/") + c.expected), std::string::npos) << converted;
+    std::string text = full(kTimedOut, json, c.language, kConversionFlags);
+    EXPECT_EQ(text.rfind(std::string(c.expected) + "\n\n", 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with(path)) << text;
   }
 }
 

@@ -1,6 +1,6 @@
 -- cvxlatorluautils: helpers of the translator scripts.
 --
--- The natively implemented helpers (mbsToUtf8, expandPath, searchQMErrors,
+-- The natively implemented helpers (expandPath, searchQMErrors,
 -- searchSharedErrors, mapErrorCode, unmapErrorCode) are added to this table
 -- by the environment setup before any translator runs.
 

@@ -1,7 +1,6 @@
 -- commonTerms_kor: Korean texts of the keys in structured error
 -- descriptions. Exactly the keys of commonTerms_eng, in its sections and
--- order; a key this table lacked would read English. Texts are UTF-8 and use
--- only characters of code page 949.
+-- order; a key this table lacked would read English. Texts are UTF-8.
 --
 -- Sections:
 --   1. Usage types: the key shown before ": " and the value

@@ -1,8 +1,7 @@
 -- errors_chs: Simplified Chinese static descriptions of status codes.
 --
 -- Exactly the keys of errors_eng, in its sections and order, so the two can
--- be compared line by line. Texts are UTF-8 and use only characters of code
--- page 936, to which the translator converts them on request.
+-- be compared line by line. Texts are UTF-8.
 --
 -- Terms used throughout: session 会话, attribute 属性, channel 通道,
 -- acquisition 采集, record 记录, trigger 触发, driver 驱动程序, server

@@ -1,8 +1,7 @@
 -- errors_jpn: Japanese static descriptions of status codes.
 --
 -- Exactly the keys of errors_eng, in its sections and order, so the two can
--- be compared line by line. Texts are UTF-8 and use only characters of code
--- page 932, to which the translator converts them on request.
+-- be compared line by line. Texts are UTF-8.
 --
 -- Terms used throughout: session セッション, attribute 属性, channel
 -- チャンネル, acquisition 集録, record レコード, trigger トリガ, driver

@@ -1,8 +1,7 @@
 -- errors_kor: Korean static descriptions of status codes.
 --
 -- Exactly the keys of errors_eng, in its sections and order, so the two can
--- be compared line by line. Texts are UTF-8 and use only characters of code
--- page 949, to which the translator converts them on request.
+-- be compared line by line. Texts are UTF-8.
 --
 -- Terms used throughout: session 세션, attribute 속성, channel 채널,
 -- acquisition 수집, record 레코드, trigger 트리거, driver 드라이버, server
