@@ -5,10 +5,11 @@
 #include <string>
 
 #include "errors/ErrorDescription.h"
-#include "errors/conversion/RemoteErrorConverter.h"
+#include "conversion/RemoteErrorConverter.h"
 #include "hsdigRemote/hsdigRemote.h"
 #include "session/IviWrapper.h"
 #include "session/LanguageAccessor.h"
+#include "errors/StatusCodes.h"
 
 using namespace hsdig;
 
@@ -39,8 +40,8 @@ HSDIGREMOTE_API ViStatus hsdigRemote_GetError(ViSession vi, ViStatus* errorCode,
 
 HSDIGREMOTE_API ViStatus hsdigRemote_GetErrorMessage(ViSession vi, ViStatus errorCode,
                                                      ViInt32 bufferSize, ViChar message[]) {
-  if (bufferSize < 0) return kErrorInvalidParameter;
-  if (bufferSize > 0 && message == nullptr) return kErrorNullPointer;
+  if (bufferSize < 0) return status::kInvalidParameter;
+  if (bufferSize > 0 && message == nullptr) return status::kNullPointer;
   try {
     IviWrapper wrapper(vi);
     const uint32_t language = languageOf(wrapper);

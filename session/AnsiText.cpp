@@ -9,14 +9,14 @@
 
 #include "errors/ErrorDescription.h"
 #include "errors/Exception.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig {
 namespace {
 
-constexpr ViStatus kOutOfMemory = -52000;
 
 [[noreturn]] void fail(std::string_view api, int error, std::string_view what) {
-  Status status(kTextConversionFailed);
+  Status status(status::kEncodingFailed);
   description::addInternalError(status, api, error, what);
   throw Exception(status);
 }
@@ -72,7 +72,7 @@ std::string ansiToUtf8(std::string_view text, const std::string& codeSet) {
     out.resize(out.size() - outLeft);
     return out;
   } catch (const std::bad_alloc&) {
-    throw Exception(kOutOfMemory);
+    throw Exception(status::kOutOfMemory);
   }
 }
 

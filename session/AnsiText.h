@@ -7,17 +7,17 @@
 // program that never calls setlocale still has its UTF-8 names accepted.
 // Text whose bytes are all below 128 is copied unchanged; anything else is
 // converted, and an invalid or incomplete character fails: Exception with
-// kTextConversionFailed (-52027); out of memory -52000.
+// status::kEncodingFailed (-52027); out of memory -52000.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "hsdigRemote/vitypes.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig {
 
-inline constexpr ViStatus kTextConversionFailed = -52027;
 
 // The character set name (for iconv) that stands for the ANSI code page.
 std::string ansiCodeSet();

@@ -1,4 +1,5 @@
 #include "session/IviEngineBinding.h"
+#include "errors/StatusCodes.h"
 
 #include <dlfcn.h>
 
@@ -11,7 +12,7 @@ namespace {
 #define HSDIG_IVI_LOAD_FAILED_STATUS(ret, st) (st)
 #define HSDIG_IVI_LOAD_FAILED_CLASS(ret, st) (st)
 #define HSDIG_IVI_LOAD_FAILED_VALUE(ret, st) (ret{})
-#define HSDIG_IVI_ABSENT_STATUS(ret) kEngineFunctionMissing
+#define HSDIG_IVI_ABSENT_STATUS(ret) status::kEngineFunctionMissing
 #define HSDIG_IVI_ABSENT_CLASS(ret) (ret{})
 #define HSDIG_IVI_ABSENT_VALUE(ret) (ret{})
 
@@ -31,7 +32,7 @@ ViStatus loadFailed(Tag, ViStatus status, Args&&...) {
 // although there is no engine to ask.
 ViStatus loadFailed(Tag_Ivi_GetErrorMessage, ViStatus status, ViStatus statusCode,
                     ViChar* message) {
-  if (status != kEngineNotLoaded || statusCode != kEngineNotLoaded || !message) return status;
+  if (status != status::kEngineNotLoaded || statusCode != status::kEngineNotLoaded || !message) return status;
   std::memcpy(message, kEngineNotLoadedMessage, std::strlen(kEngineNotLoadedMessage) + 1);
   return VI_SUCCESS;
 }
@@ -93,7 +94,7 @@ ViStatus IviEngineBinding::load() {
     handle = openLibrary(name, lastFailure_);
     if (handle) break;
   }
-  if (!handle) return kEngineNotLoaded;
+  if (!handle) return status::kEngineNotLoaded;
 
   Functions found;
   std::string missing;
@@ -106,7 +107,7 @@ ViStatus IviEngineBinding::load() {
     // Not this engine: let the next call try again from the start.
     dlclose(handle);
     lastFailure_ = "missing required engine functions: " + missing;
-    return kEngineFunctionMissing;
+    return status::kEngineFunctionMissing;
   }
   functions_ = found;
   handle_ = handle;

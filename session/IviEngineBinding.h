@@ -5,14 +5,14 @@
 // Loading tries "libcvivi.so", then "libivi.so" (bare names: the RUNPATH of
 // the library finds them beside it). The engine functions and whether each
 // is required come from the engine function table. Outcomes:
-// - no library loads: every call answers kEngineNotLoaded (0xBFFA0000);
+// - no library loads: every call answers status::kEngineNotLoaded (0xBFFA0000);
 // - a required function is missing: the library is unloaded again, calls
-//   answer kEngineFunctionMissing (0xBFFA0009), and the next call retries;
+//   answer status::kEngineFunctionMissing (0xBFFA0009), and the next call retries;
 // - an optional function is missing: only calls of it answer
-//   kEngineFunctionMissing.
+//   status::kEngineFunctionMissing.
 // Value-returning functions answer 0 instead of a status when they cannot
 // be called; the class-driver checks answer the load failure, or 0 when only
-// the function is absent. Ivi_GetErrorMessage asked about kEngineNotLoaded
+// the function is absent. Ivi_GetErrorMessage asked about status::kEngineNotLoaded
 // while no engine loads writes kEngineNotLoadedMessage and answers 0.
 //
 // Threads: any thread may call. Loading is serialized by a process mutex;
@@ -26,11 +26,10 @@
 #include <vector>
 
 #include "session/IviEngineTable.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig {
 
-inline constexpr ViStatus kEngineNotLoaded = static_cast<ViStatus>(0xBFFA0000);
-inline constexpr ViStatus kEngineFunctionMissing = static_cast<ViStatus>(0xBFFA0009);
 inline constexpr const char* kEngineNotLoadedMessage = "Unable to load IVI Engine (ivi.dll)";
 
 class IviEngineBinding {
@@ -47,8 +46,8 @@ class IviEngineBinding {
   // The process-wide binding, created on first use, never destroyed.
   static IviEngineBinding& process();
 
-  // Loads the engine unless it is loaded: 0, kEngineNotLoaded or
-  // kEngineFunctionMissing.
+  // Loads the engine unless it is loaded: 0, status::kEngineNotLoaded or
+  // status::kEngineFunctionMissing.
   ViStatus load();
   bool isLoaded() const noexcept { return loaded_.load(std::memory_order_acquire); }
   // Why the last load failed (dlopen's text or the missing function names),

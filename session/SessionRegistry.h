@@ -16,10 +16,10 @@
 #include "errors/Exception.h"
 #include "hsdigRemote/vitypes.h"
 #include "session/ReadersWriterGate.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig {
 
-inline constexpr ViStatus kInvalidSessionHandle = static_cast<ViStatus>(0xBFFA1190);
 
 class Session {
  public:
@@ -36,7 +36,7 @@ class SessionRegistryInterface {
   virtual void add(ViSession handle, std::shared_ptr<SessionT> session) = 0;
   // Erases; an absent handle is ignored.
   virtual void remove(ViSession handle) = 0;
-  // The session; Exception(kInvalidSessionHandle) when absent.
+  // The session; Exception(status::kInvalidSessionHandle) when absent.
   virtual std::shared_ptr<SessionT> get(ViSession handle) = 0;
   // The session, or empty when absent.
   virtual std::shared_ptr<SessionT> find(ViSession handle) = 0;
@@ -55,7 +55,7 @@ class SessionRegistry : public SessionRegistryInterface<SessionT> {
   }
   std::shared_ptr<SessionT> get(ViSession handle) override {
     if (auto session = find(handle)) return session;
-    throw Exception(kInvalidSessionHandle);
+    throw Exception(status::kInvalidSessionHandle);
   }
   std::shared_ptr<SessionT> find(ViSession handle) override {
     ReadersWriterGate::ReadGuard guard(gate_);

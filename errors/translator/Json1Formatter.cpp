@@ -7,6 +7,7 @@
 
 #include "errors/ErrorDescription.h"
 #include "errors/translator/Translator.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig::translator {
 
@@ -22,7 +23,7 @@ constexpr const char* kNestedElementInvalid =
     "nested_error contains invalid json type on one of the element";
 
 [[noreturn]] void fail(const char* message) {
-  throw TranslationFailure(kCodeInternal, message);
+  throw TranslationFailure(status::kInternalError, message);
 }
 
 std::string valueText(const rapidjson::Value& item) {
@@ -146,10 +147,10 @@ std::string renderJson1(XlatorInterface& translator, int32_t code,
 
   auto nested = description->FindMember("nested_error");
   if (nested != description->MemberEnd()) {
-    if (!nested->value.IsArray()) throw TranslationFailure(kCodeInternal, kNestedNotArray, text);
+    if (!nested->value.IsArray()) throw TranslationFailure(status::kInternalError, kNestedNotArray, text);
     for (const auto& element : nested->value.GetArray()) {
       if (!element.IsObject() || !element.HasMember("code") || !element["code"].IsInt()) {
-        throw TranslationFailure(kCodeInternal, kNestedElementInvalid, text);
+        throw TranslationFailure(status::kInternalError, kNestedElementInvalid, text);
       }
       auto nestedCode = element.FindMember("code");
       std::string block;

@@ -9,6 +9,7 @@
 #include "errors/translator/NativeFunctions.h"
 #include "errors/translator/StdintModule.h"
 #include "errors/translator/Translator.h"
+#include "errors/StatusCodes.h"
 
 // The statically linked lua-cjson and LuaFileSystem modules (C linkage).
 extern "C" int luaopen_cjson(lua_State* L);
@@ -81,14 +82,14 @@ constexpr const char* kRemoved = "os.exit = nil os.execute = nil io.popen = nil 
 }  // namespace
 
 LuaState::LuaState() : L_(newState()) {
-  if (L_ == nullptr) throw TranslationFailure(kCodeInternal, "failed to create lua state");
+  if (L_ == nullptr) throw TranslationFailure(status::kInternalError, "failed to create lua state");
   lua_atpanic(L_, panic);
   try {
     luaL_openlibs(L_);
     if (luaL_dostring(L_, kRemoved) != 0) throw std::runtime_error("cannot restrict the libraries");
   } catch (...) {
     lua_close(L_);
-    throw TranslationFailure(kCodeInternal, "failed to create lua state");
+    throw TranslationFailure(status::kInternalError, "failed to create lua state");
   }
 }
 

@@ -1,4 +1,5 @@
 #include "errors/translator/ManagerLibrary.h"
+#include "errors/StatusCodes.h"
 
 #include <dlfcn.h>
 
@@ -21,7 +22,7 @@ class ManagerXlator : public XlatorInterface {
 
   std::string getStaticDesc(int32_t code, int language, int ade) override {
     if (xlator_.getStaticDesc == nullptr) {
-      throw TranslationFailure(kCodeInternal, "xlator doesn't support getStaticDesc");
+      throw TranslationFailure(status::kInternalError, "xlator doesn't support getStaticDesc");
     }
     char* text = nullptr;
     int32_t status = xlator_.getStaticDesc(xlator_.handle, code, language, ade, &text);
@@ -31,7 +32,7 @@ class ManagerXlator : public XlatorInterface {
   std::string getDynamicDesc(std::string_view errjson, int language, int ade,
                              std::string_view format) override {
     if (xlator_.getDynamicDesc == nullptr) {
-      throw TranslationFailure(kCodeInternal, "xlator doesn't support getDynamicDesc");
+      throw TranslationFailure(status::kInternalError, "xlator doesn't support getDynamicDesc");
     }
     std::string json(errjson), fmt(format);
     char* text = nullptr;
@@ -86,7 +87,7 @@ ManagerLibrary& ManagerLibrary::process() {
 
 ManagerSession::ManagerSession(ManagerLibrary& library) : library_(library) {
   if (library_.createSession(&session_) < 0 || session_ == nullptr) {
-    throw TranslationFailure(kCodeOutOfMemory, "failed to allocate Session memory");
+    throw TranslationFailure(status::kOutOfMemory, "failed to allocate Session memory");
   }
 }
 

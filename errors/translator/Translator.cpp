@@ -8,6 +8,7 @@
 #include "errors/ErrorDescription.h"
 #include "errors/translator/LuaState.h"
 #include "errors/translator/NativeFunctions.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig::translator {
 
@@ -34,7 +35,7 @@ std::string toText(lua_State* L, int index) {
 
 [[noreturn]] void throwLua(int luaStatus, const std::string& message,
                            const char* summary = nullptr) {
-  TranslationFailure failure(luaStatus == LUA_ERRMEM ? kCodeOutOfMemory : kCodeInternal,
+  TranslationFailure failure(luaStatus == LUA_ERRMEM ? status::kOutOfMemory : status::kInternalError,
                              summary ? std::string(summary) : message);
   description::addInternalError(failure.status(), "lua", luaStatus, message);
   throw failure;
@@ -51,7 +52,7 @@ Translator::Translator(std::string_view settingsJson, std::string sharedFolder) 
   settings.Parse(settingsJson.data(), settingsJson.size());
   if (settings.HasParseError() || !settings.IsObject() ||
       !settings.HasMember("cvxlatorlua_xlator") || !settings["cvxlatorlua_xlator"].IsString()) {
-    throw TranslationFailure(kCodeInternal, "could not find translator key in json");
+    throw TranslationFailure(status::kInternalError, "could not find translator key in json");
   }
   std::string name = settings["cvxlatorlua_xlator"].GetString();
   std::string inner = "{}";
@@ -66,7 +67,7 @@ Translator::Translator(std::string_view settingsJson, std::string sharedFolder) 
   lua_ = std::make_unique<LuaState>();
   lua_State* L = lua_->get();
   if (!addEmbeddedModules(L)) {
-    throw TranslationFailure(kCodeInternal, "failed to add embedded modules to preload table");
+    throw TranslationFailure(status::kInternalError, "failed to add embedded modules to preload table");
   }
   lua_pushlstring(L, sharedFolder.data(), sharedFolder.size());
   lua_setfield(L, LUA_REGISTRYINDEX, kSharedFolderKey);
@@ -117,7 +118,7 @@ std::string Translator::getStaticDesc(int32_t code, int language, int ade) {
   lua_pushinteger(L, ade);
   call("getStaticDesc", 3, 2);
   std::string text = lua_isstring(L, -2) ? toText(L, -2) : std::string(kDescriptionNotFound);
-  if (lua_isstring(L, -1)) throw TranslationFailure(kCodeInternal, toText(L, -1), text);
+  if (lua_isstring(L, -1)) throw TranslationFailure(status::kInternalError, toText(L, -1), text);
   return text;
 }
 
@@ -131,7 +132,7 @@ std::string Translator::getDynamicDesc(std::string_view errjson, int language, i
   lua_pushlstring(L, format.data(), format.size());
   call("getDynamicDesc", 4, 3);
   if (lua_isstring(L, -3)) return toText(L, -3);
-  auto code = static_cast<int32_t>(lua_isnumber(L, -2) ? lua_tonumber(L, -2) : kCodeInternal);
+  auto code = static_cast<int32_t>(lua_isnumber(L, -2) ? lua_tonumber(L, -2) : status::kInternalError);
   throw TranslationFailure(
       code, lua_isstring(L, -1) ? toText(L, -1) : std::string("getDynamicDesc failed"));
 }

@@ -18,14 +18,12 @@
 #include <vector>
 
 #include "errors/Status.h"
+#include "errors/StatusCodes.h"
 
 struct lua_State;
 
 namespace hsdig::translator {
 
-inline constexpr int32_t kCodeOutOfMemory = -52000;
-inline constexpr int32_t kCodeInternal = -52003;
-inline constexpr int32_t kCodeUnsupportedFormat = -52029;
 
 // The settings of the translator that renders this system's descriptions.
 inline constexpr const char* kTranslatorSettings =

@@ -10,6 +10,7 @@
 #include "errors/translator/ManagerLibrary.h"
 #include "errors/translator/SharedFolder.h"
 #include "errors/translator/Translator.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig::translator {
 
@@ -98,7 +99,7 @@ Translator& TranslatorSession::translator(const std::string& name) {
   auto found = translators_.find(name);
   if (found != translators_.end()) return *found->second;
   if (name != kBuiltInTranslatorName) {
-    throw TranslationFailure(kCodeInternal, "unknown translator: " + name);
+    throw TranslationFailure(status::kInternalError, "unknown translator: " + name);
   }
   auto translator = takeFromPool(poolKey(options_.sharedFolder, name));
   if (!translator)
@@ -140,13 +141,13 @@ Translation TranslatorSession::renderDescription(int32_t code,
       bool withDescription = hasDescription && attempt.form != Form::CodeOnly;
       std::string name = kBuiltInTranslatorName;
       if (withDescription) {
-        if (description == nullptr) throw TranslationFailure(kCodeInternal, unreadable);
+        if (description == nullptr) throw TranslationFailure(status::kInternalError, unreadable);
         if (!description->IsObject()) {
-          throw TranslationFailure(kCodeInternal, "could not find translator key in json");
+          throw TranslationFailure(status::kInternalError, "could not find translator key in json");
         }
         auto key = description->FindMember("translator");
         if (key == description->MemberEnd() || !key->value.IsString()) {
-          throw TranslationFailure(kCodeInternal, "could not find translator key in json");
+          throw TranslationFailure(status::kInternalError, "could not find translator key in json");
         }
         name.assign(key->value.GetString(), key->value.GetStringLength());
       }
@@ -169,7 +170,7 @@ Translation TranslatorSession::renderDescription(int32_t code,
       throw;
     } catch (const std::exception& e) {
       out.complete = false;
-      out.failure = Status(kCodeInternal);
+      out.failure = Status(status::kInternalError);
       description::addInternalError(out.failure, "std", 0, e.what());
       lastPartial.clear();
       out.text = e.what();
@@ -203,7 +204,7 @@ void TranslatorSession::translate(const Status& status, int language, uint32_t f
                  .text;
     }
   } catch (const std::bad_alloc&) {
-    result.set(kCodeOutOfMemory);
+    result.set(status::kOutOfMemory);
     try {
       text = "failed to allocate memory";
     } catch (...) {

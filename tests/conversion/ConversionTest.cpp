@@ -3,19 +3,22 @@
 // the error cache.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <thrift/TApplicationException.h>
 #include <thrift/protocol/TProtocolException.h>
 #include <thrift/transport/TTransportException.h>
 
 #include "errors/Exception.h"
-#include "errors/conversion/CopyStringOut.h"
-#include "errors/conversion/ErrorCacher.h"
-#include "errors/conversion/RemoteErrorConverter.h"
+#include "conversion/CopyStringOut.h"
+#include "conversion/ErrorCacher.h"
+#include "conversion/RemoteErrorConverter.h"
 #include "support/EngineSession.h"
 
 namespace hsdig {
@@ -186,62 +189,89 @@ TEST(CopyStringOut, IviStringRule) {
   }
 }
 
+// Texts of the English and French tables, written out.
+constexpr const char* kTimedOutText = "The connection to the server timed out.";
+constexpr const char* kOutOfMemoryText = "Not enough memory is available to complete the operation.";
+constexpr const char* kInternalText = "An internal error occurred.";
+constexpr const char* kUnknownSessionText =
+    "The session handle is not valid. The session was never opened or has already been closed.";
+constexpr const char* kFetchFailedText =
+    "The fetch, read or query operation failed in the process that owns the instrument.";
+constexpr const char* kNullPointerText = "A required pointer parameter is NULL.";
+constexpr const char* kClippedText =
+    "Some samples reached an edge of the vertical range and were clipped.";
+// "Le délai d'attente de la connexion au serveur a expiré."
+constexpr const char* kTimedOutFrench =
+    "Le d\xC3\xA9lai d'attente de la connexion au serveur a expir\xC3\xA9.";
+// "L'opération de récupération, de lecture ou d'interrogation a échoué dans
+// le processus propriétaire de l'instrument."
+constexpr const char* kFetchFailedFrench =
+    "L'op\xC3\xA9ration de r\xC3\xA9" "cup\xC3\xA9ration, de lecture ou d'interrogation a "
+    "\xC3\xA9" "chou\xC3\xA9 dans le processus propri\xC3\xA9taire de l'instrument.";
+
+constexpr int32_t kTimedOut = static_cast<int32_t>(0xBFFA9157);
+constexpr int32_t kUnknownSession = static_cast<int32_t>(0xBFFA1190);
+constexpr int32_t kClipped = 0x3FFA5000;
+
+// The session's error text in `language`, and its primary code.
+std::string errorTextOf(IviWrapperInterface& wrapper, ViStatus* code = nullptr,
+                        uint32_t language = 0) {
+  ViStatus primary = 0;
+  const ViStatus needed = converter().getErrorText(wrapper, &primary, 0, nullptr, language,
+                                                   kSecondaryErrorCallFrame);
+  EXPECT_GT(needed, 0);
+  if (needed <= 0) return {};
+  std::string buffer(static_cast<size_t>(needed), '\0');
+  EXPECT_EQ(converter().getErrorText(wrapper, &primary, needed, buffer.data(), language,
+                                     kSecondaryErrorCallFrame),
+            0);
+  if (code) *code = primary;
+  return std::string(buffer.c_str());
+}
+
 class WithSession : public ::testing::Test {
  protected:
   EngineSession session_;
   IviWrapper& wrapper() { return session_.wrapper(); }
-  std::string text(int32_t code) { return converter().render(Status(code), 0); }
-  std::string errorText(ViStatus* code = nullptr) {
-    ViStatus primary = 0;
-    const ViStatus needed =
-        converter().getErrorText(wrapper(), &primary, 0, nullptr, 0, kSecondaryErrorCallFrame);
-    EXPECT_GT(needed, 0);
-    std::string buffer(static_cast<size_t>(needed), '\0');
-    EXPECT_EQ(converter().getErrorText(wrapper(), &primary, needed, buffer.data(), 0,
-                                       kSecondaryErrorCallFrame),
-              0);
-    if (code) *code = primary;
-    return std::string(buffer.c_str());
+  std::string errorText(ViStatus* code = nullptr, uint32_t language = 0) {
+    return errorTextOf(wrapper(), code, language);
   }
 };
 
 TEST_F(WithSession, FinishCallOutcomes) {
-  const int32_t timedOut = static_cast<int32_t>(0xBFFA9157);
-  const int32_t unknownSession = static_cast<int32_t>(0xBFFA1190);
   struct Row {
     const char* name;
     int32_t local;  // Status code of the call
     CallError reply;
+    uint32_t language;
     int32_t result;
-    const char* description;  // nullptr: the translator's text of `result`
+    const char* text;
   };
   const Row rows[] = {
-      {"server error text exactly", 0, {-1074001234, "x"}, -1074001234, "x"},
-      {"server warning kept", 0, {0x3FFA0001, "coerced"}, 0x3FFA0001, "coerced"},
-      {"transport time-out", timedOut, {}, timedOut, nullptr},
-      {"unknown handle unmapped", unknownSession, {}, unknownSession, nullptr},
-      {"out of memory mapped", -52000, {}, static_cast<int32_t>(0xBFFA9400), nullptr},
-      {"internal mapped", -52003, {}, static_cast<int32_t>(0xBFFA9403), nullptr},
+      {"server error text exactly", 0, {-1074001234, "x"}, 0, -1074001234, "x"},
+      {"server warning kept", 0, {kClipped, "coerced"}, 0, kClipped, "coerced"},
+      {"transport time-out", kTimedOut, {}, 0, kTimedOut, kTimedOutText},
+      {"transport time-out in French", kTimedOut, {}, 1, kTimedOut, kTimedOutFrench},
+      {"unknown handle unmapped", kUnknownSession, {}, 0, kUnknownSession, kUnknownSessionText},
+      {"out of memory mapped", -52000, {}, 0, static_cast<int32_t>(0xBFFA9400), kOutOfMemoryText},
+      {"internal mapped", -52003, {}, 0, static_cast<int32_t>(0xBFFA9403), kInternalText},
       {"warning then local failure: the failure wins",
-       timedOut,
-       {0x3FFA0001, "w"},
-       timedOut,
-       nullptr},
+       kTimedOut,
+       {kClipped, "w"},
+       0,
+       kTimedOut,
+       kTimedOutText},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     wrapper().clearErrorInfo(1);
     Status local;
     local.set(row.local);
-    std::string expectedText = row.description ? row.description : "";
-    if (!row.description) {
-      Status result;
-      converter().translateStatus(local, 0, expectedText, result);
-    }
-    EXPECT_EQ(converter().finishCall(wrapper(), local, row.reply, 0, kSecondaryErrorCallFrame),
+    EXPECT_EQ(converter().finishCall(wrapper(), local, row.reply, row.language,
+                                     kSecondaryErrorCallFrame),
               row.result);
     ViStatus code = 0;
-    EXPECT_EQ(errorText(&code), expectedText);
+    EXPECT_EQ(errorText(&code), row.text);
     EXPECT_EQ(code, row.result);
   }
 
@@ -257,30 +287,57 @@ TEST_F(WithSession, FinishCallOutcomes) {
   EXPECT_EQ(code, 0) << "success leaves the error information untouched";
 }
 
-TEST_F(WithSession, FetchFamilyErrorComposesThreeParts) {
-  const int32_t primary = static_cast<int32_t>(0xBFFA9157);
-  wrapper().setErrorInfo(VI_TRUE, primary, kSecondaryErrorFetch, "server says no");
-  EXPECT_EQ(errorText(),
-            text(primary) + "\n\n" + text(kSecondaryErrorFetch) + "\n\nserver says no");
-}
-
-TEST_F(WithSession, ParameterPositionSecondaryIsLeftOut) {
-  const int32_t primary = static_cast<int32_t>(0xBFFA0058);
-  const ViStatus position = wrapper().paramPositionError(3, 1);
-  wrapper().setErrorInfo(VI_TRUE, primary, position, "wfm");
-  EXPECT_EQ(errorText(), text(primary) + "\n\nwfm");
-}
-
-TEST_F(WithSession, EmptyErrorInformation) {
+// The error text of a session holding a primary error, a secondary error and
+// an elaboration that finishCall did not put there.
+TEST_F(WithSession, ErrorTextComposesPrimarySecondaryAndElaboration) {
+  struct Row {
+    const char* name;
+    ViStatus primary;
+    ViStatus secondary;
+    uint32_t language;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"fetch family", kTimedOut, kSecondaryErrorFetch, 0,
+       std::string(kTimedOutText) + "\n\n" + kFetchFailedText + "\n\nserver says no"},
+      {"fetch family in French", kTimedOut, kSecondaryErrorFetch, 1,
+       std::string(kTimedOutFrench) + "\n\n" + kFetchFailedFrench + "\n\nserver says no"},
+      {"parameter 1 left out", static_cast<ViStatus>(0xBFFA0058),
+       wrapper().paramPositionError(1, 1), 0, std::string(kNullPointerText) + "\n\nserver says no"},
+      {"parameter 9 left out", static_cast<ViStatus>(0xBFFA0058),
+       wrapper().paramPositionError(9, 1), 0, std::string(kNullPointerText) + "\n\nserver says no"},
+      {"no error", 0, 0, 0, "server says no"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    wrapper().setErrorInfo(VI_TRUE, row.primary, row.secondary, "server says no");
+    ViStatus code = -1;
+    EXPECT_EQ(errorText(&code, row.language), row.text);
+    EXPECT_EQ(code, row.primary);
+  }
   wrapper().clearErrorInfo(1);
   ViStatus code = -1;
-  std::string zero = converter().render(Status(), 0);
-  EXPECT_EQ(errorText(&code), zero.empty() ? "" : zero + "\n\n");
+  EXPECT_EQ(errorText(&code), "");
   EXPECT_EQ(code, 0);
 }
 
+// The size a caller needs stays a size, also where it lies in a range of
+// codes that are mapped (52000 to 52256 are infrastructure warnings).
+TEST_F(WithSession, SizesInAMappedRangeStaySizes) {
+  const std::string elaboration(52099, 'e');
+  wrapper().setErrorInfo(VI_TRUE, 0, 0, elaboration.c_str());
+  ViStatus primary = -1;
+  EXPECT_EQ(converter().getErrorText(wrapper(), &primary, 0, nullptr, 0, kSecondaryErrorCallFrame),
+            52100);
+  std::string small(10, '#');
+  EXPECT_EQ(converter().getErrorText(wrapper(), &primary, 10, small.data(), 0,
+                                     kSecondaryErrorCallFrame),
+            52100);
+  EXPECT_EQ(small, std::string(9, 'e') + '\0');
+}
+
 TEST_F(WithSession, ToReplyStatusPrefersTheSessionsOwnText) {
-  const int32_t driverError = -1074001111;
+  const int32_t driverError = kTimedOut;
   Status driver;
   driver.set(driverError);
   int32_t code = 0;
@@ -289,18 +346,15 @@ TEST_F(WithSession, ToReplyStatusPrefersTheSessionsOwnText) {
   wrapper().setErrorInfo(VI_TRUE, driverError, 0, "channel 9 does not exist");
   converter().toReplyStatus(wrapper(), driver, code, reply, true, 0, kSecondaryErrorCallFrame);
   EXPECT_EQ(code, driverError);
-  EXPECT_NE(reply.find("channel 9 does not exist"), std::string::npos);
+  EXPECT_EQ(reply, std::string(kTimedOutText) + "\n\nchannel 9 does not exist");
   ViStatus left = -1;
   errorText(&left);
   EXPECT_EQ(left, 0) << "the session's error is taken and cleared";
 
   wrapper().setErrorInfo(VI_TRUE, -1074002222, 0, "another error");
-  converter().toReplyStatus(wrapper(), driver, code, reply, true, 0, kSecondaryErrorCallFrame);
+  converter().toReplyStatus(wrapper(), driver, code, reply, true, 1, kSecondaryErrorCallFrame);
   EXPECT_EQ(code, driverError);
-  std::string translated;
-  Status result;
-  converter().translateStatus(driver, 0, translated, result);
-  EXPECT_EQ(reply, translated) << "a different pending error: the translated driver status";
+  EXPECT_EQ(reply, kTimedOutFrench) << "a different pending error: the translated driver status";
 
   converter().toReplyStatus(wrapper(), Status(), code, reply, true, 0, kSecondaryErrorCallFrame);
   EXPECT_EQ(code, 0);
@@ -308,27 +362,28 @@ TEST_F(WithSession, ToReplyStatusPrefersTheSessionsOwnText) {
 }
 
 TEST_F(WithSession, ErrorCacherSavesClearsAndRestores) {
-  wrapper().setErrorInfo(VI_TRUE, -1074003333, 0x3FFA0001, "pending");
+  wrapper().setErrorInfo(VI_TRUE, kTimedOut, kClipped, "pending");
   ErrorCacher cacher;
   Status status;
   cacher.cacheAndClear(wrapper(), status);
   EXPECT_TRUE(cacher.isError());
-  EXPECT_EQ(cacher.primaryError, -1074003333);
-  EXPECT_EQ(cacher.secondaryError, 0x3FFA0001);
+  EXPECT_EQ(cacher.primaryError, kTimedOut);
+  EXPECT_EQ(cacher.secondaryError, kClipped);
   EXPECT_EQ(cacher.elaboration, "pending");
   ViStatus code = -1;
   errorText(&code);
   EXPECT_EQ(code, 0) << "cleared in the session";
 
   cacher.restore(wrapper());
-  EXPECT_EQ(errorText(&code), text(-1074003333) + "\n\n" + text(0x3FFA0001) + "\n\npending");
-  EXPECT_EQ(code, -1074003333);
+  EXPECT_EQ(errorText(&code),
+            std::string(kTimedOutText) + "\n\n" + kClippedText + "\n\npending");
+  EXPECT_EQ(code, kTimedOut);
 
   ErrorCacher peek;
   peek.cache(wrapper(), status);
-  EXPECT_EQ(peek.primaryError, -1074003333);
+  EXPECT_EQ(peek.primaryError, kTimedOut);
   errorText(&code);
-  EXPECT_EQ(code, -1074003333) << "cache leaves the session's error in place";
+  EXPECT_EQ(code, kTimedOut) << "cache leaves the session's error in place";
 
   ErrorCacher refused;
   Status failed(-52003);
@@ -340,6 +395,74 @@ TEST_F(WithSession, ErrorCacherSavesClearsAndRestores) {
   empty.restore(wrapper());
   errorText(&code);
   EXPECT_EQ(code, 0) << "nothing saved, nothing restored";
+}
+
+// A wrapper whose engine refuses to store error information.
+class RefusingWrapper : public IviWrapper {
+ public:
+  using IviWrapper::IviWrapper;
+  ViStatus setErrorInfo(ViBoolean, ViStatus, ViStatus, ViConstString, int noThrow) override {
+    ++attempts;
+    if (noThrow) return kResourceShortage;
+    throw HostErrorException(kResourceShortage, "refused");
+  }
+  static constexpr ViStatus kResourceShortage = static_cast<ViStatus>(0xBFFA0021);
+  int attempts = 0;
+};
+
+TEST_F(WithSession, AFailingErrorInformationUpdateGivesTheInternalError) {
+  RefusingWrapper refusing(session_.handle());
+  Status local;
+  local.set(kTimedOut);
+  EXPECT_EQ(converter().finishCall(refusing, local, CallError{}, 0, kSecondaryErrorCallFrame),
+            static_cast<ViStatus>(0xBFFA9403));
+  EXPECT_EQ(refusing.attempts, 2) << "the call's error, then the internal error";
+  Status server;
+  EXPECT_EQ(converter().finishCall(refusing, server, CallError{-1074001234, "x"}, 0,
+                                   kSecondaryErrorCallFrame),
+            static_cast<ViStatus>(0xBFFA9403));
+  Status ok;
+  refusing.attempts = 0;
+  EXPECT_EQ(converter().finishCall(refusing, ok, CallError{}, 0, kSecondaryErrorCallFrame), 0);
+  EXPECT_EQ(refusing.attempts, 0) << "a successful call stores nothing";
+}
+
+// Readers of a session's error text never see the primary error of one
+// failure with the elaboration of another while calls finish meanwhile.
+TEST(ErrorText, ConcurrentReadersSeeWholeErrors) {
+  EngineSession session;
+  std::atomic<bool> done{false};
+  std::atomic<int> mismatches{0}, reads{0};
+  // The writer goes on until the readers have read often enough to meet
+  // every interleaving a missing lock would allow.
+  std::thread writer([&] {
+    IviWrapper wrapper(session.handle());
+    for (int i = 0; i < 2000 || reads < 20000; ++i) {
+      const bool odd = i % 2 != 0;
+      wrapper.setErrorInfo(VI_TRUE, odd ? kTimedOut : kUnknownSession, kSecondaryErrorCallFrame,
+                           odd ? "odd" : "even");
+    }
+    done = true;
+  });
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&] {
+      IviWrapper wrapper(session.handle());
+      while (!done) {
+        ViStatus primary = 0;
+        char buffer[16] = {};
+        const ViStatus result = converter().getErrorText(wrapper, &primary, sizeof buffer, buffer,
+                                                          0, kSecondaryErrorCallFrame);
+        if (result != 0 || primary == 0) continue;
+        ++reads;
+        const std::string expected = primary == kTimedOut ? "odd" : "even";
+        if (expected != buffer) ++mismatches;
+      }
+    });
+  }
+  writer.join();
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(mismatches.load(), 0) << "of " << reads.load() << " reads";
 }
 
 // Session 0's pending error (the calling thread's error information without
@@ -371,14 +494,14 @@ void expectUnknownSessionOutcomes(ViSession unknown) {
     const char* name;
     int32_t local;  // Status code of the call
     CallError reply;
-    const char* elaboration;  // nullptr: the translator's text of `local`
+    const char* elaboration;
   };
   const Row rows[] = {
       {"server error", 0, {-1074001234, "range 7 V is above 5 V"}, "range 7 V is above 5 V"},
-      {"server warning", 0, {0x3FFA0001, "coerced"}, "coerced"},
-      {"transport time-out", timedOut, {}, nullptr},
-      {"internal error", -52003, {}, nullptr},
-      {"out of memory", -52000, {}, nullptr},
+      {"server warning", 0, {kClipped, "coerced"}, "coerced"},
+      {"transport time-out", timedOut, {}, kTimedOutText},
+      {"internal error", -52003, {}, kInternalText},
+      {"out of memory", -52000, {}, kOutOfMemoryText},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -386,18 +509,12 @@ void expectUnknownSessionOutcomes(ViSession unknown) {
     IviWrapper wrapper(unknown);
     Status local;
     local.set(row.local);
-    std::string expectedText = row.elaboration ? row.elaboration : "";
-    if (!row.elaboration) {
-      Status result;
-      converter().translateStatus(local, 0, expectedText, result);
-      ASSERT_FALSE(result.isError());
-    }
     EXPECT_EQ(converter().finishCall(wrapper, local, row.reply, 0, kSecondaryErrorCallFrame),
               unknownSession);
     const PendingError pending = takeSessionZeroError();
     EXPECT_EQ(pending.primary, unknownSession);
     EXPECT_EQ(pending.secondary, 0);
-    EXPECT_EQ(pending.elaboration, expectedText);
+    EXPECT_EQ(pending.elaboration, row.elaboration);
   }
 
   IviWrapper(0).setErrorInfo(VI_TRUE, -1074004444, 0, "earlier");

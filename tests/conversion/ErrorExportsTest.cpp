@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "errors/conversion/CallError.h"
-#include "errors/conversion/RemoteErrorConverter.h"
+#include "conversion/CallError.h"
+#include "conversion/RemoteErrorConverter.h"
 #include "hsdigRemote/hsdigRemote.h"
 #include "support/EngineSession.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "errors/ErrorDescription.h"
-#include "errors/conversion/CallError.h"
-#include "errors/conversion/RemoteErrorConverter.h"
+#include "conversion/CallError.h"
+#include "conversion/RemoteErrorConverter.h"
 #include "hsdigRemote/hsdigRemote.h"
 #include "session/SessionRegistry.h"
 #include "support/EngineSession.h"

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "errors/Exception.h"
-#include "errors/conversion/CallError.h"
-#include "errors/conversion/RemoteErrorConverter.h"
+#include "conversion/CallError.h"
+#include "conversion/RemoteErrorConverter.h"
 #include "hsdigRemote/hsdigRemote.h"
 #include "support/EngineSession.h"
 

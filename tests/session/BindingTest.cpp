@@ -10,6 +10,7 @@
 #include "errors/Exception.h"
 #include "session/IviEngineBinding.h"
 #include "session/IviWrapper.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig {
 namespace {
@@ -24,31 +25,31 @@ fs::path libraryFolder() {
 TEST(EngineBinding, NoEngineAnswersNotLoadedAndItsOwnMessage) {
   IviEngineBinding binding({"libhsdig-no-such-engine.so", "/nonexistent/libivi.so"});
   ViSession vi = 0;
-  EXPECT_EQ(binding.Ivi_SpecificDriverNew("hsdig", "", &vi), kEngineNotLoaded);
-  EXPECT_EQ(binding.Ivi_ClearErrorInfo(1), kEngineNotLoaded);
+  EXPECT_EQ(binding.Ivi_SpecificDriverNew("hsdig", "", &vi), status::kEngineNotLoaded);
+  EXPECT_EQ(binding.Ivi_ClearErrorInfo(1), status::kEngineNotLoaded);
   EXPECT_EQ(binding.Ivi_Simulating(1), VI_FALSE);
   EXPECT_EQ(binding.Ivi_GetPtrToSpecialViReal64Value(IVI_VAL_TYPE_NAN), nullptr);
-  EXPECT_EQ(binding.IviScope_InterchangeCheck(1, "f"), kEngineNotLoaded);
+  EXPECT_EQ(binding.IviScope_InterchangeCheck(1, "f"), status::kEngineNotLoaded);
   EXPECT_FALSE(binding.isLoaded());
   EXPECT_NE(binding.lastLoadFailure(), "");
 
   char message[IVI_MAX_MESSAGE_BUF_SIZE] = "untouched";
-  EXPECT_EQ(binding.Ivi_GetErrorMessage(kEngineNotLoaded, message), VI_SUCCESS);
+  EXPECT_EQ(binding.Ivi_GetErrorMessage(status::kEngineNotLoaded, message), VI_SUCCESS);
   EXPECT_STREQ(message, "Unable to load IVI Engine (ivi.dll)");
   std::snprintf(message, sizeof message, "untouched");
-  EXPECT_EQ(binding.Ivi_GetErrorMessage(-1, message), kEngineNotLoaded);
+  EXPECT_EQ(binding.Ivi_GetErrorMessage(-1, message), status::kEngineNotLoaded);
   EXPECT_STREQ(message, "untouched");
 
   // Through a wrapper, in both modes.
   IviWrapper wrapper(0, binding);
-  EXPECT_EQ(wrapper.getErrorMessage(kEngineNotLoaded, message), VI_SUCCESS);
+  EXPECT_EQ(wrapper.getErrorMessage(status::kEngineNotLoaded, message), VI_SUCCESS);
   EXPECT_STREQ(message, "Unable to load IVI Engine (ivi.dll)");
-  EXPECT_EQ(wrapper.clearErrorInfo(1), kEngineNotLoaded);
+  EXPECT_EQ(wrapper.clearErrorInfo(1), status::kEngineNotLoaded);
   try {
     wrapper.clearErrorInfo();
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.status().code(), kEngineNotLoaded);
+    EXPECT_EQ(e.status().code(), status::kEngineNotLoaded);
   }
 }
 
@@ -61,9 +62,9 @@ TEST(EngineBinding, MissingRequiredFunctionFailsAndIsRetriedOnTheNextCall) {
 
   IviEngineBinding binding({engine.string()});
   ViSession vi = 0;
-  EXPECT_EQ(binding.Ivi_SpecificDriverNew("hsdig", "", &vi), kEngineFunctionMissing);
+  EXPECT_EQ(binding.Ivi_SpecificDriverNew("hsdig", "", &vi), status::kEngineFunctionMissing);
   EXPECT_NE(binding.lastLoadFailure().find("Ivi_GetAttributeViInt32"), std::string::npos);
-  EXPECT_EQ(binding.Ivi_SpecificDriverNew("hsdig", "", &vi), kEngineFunctionMissing);
+  EXPECT_EQ(binding.Ivi_SpecificDriverNew("hsdig", "", &vi), status::kEngineFunctionMissing);
   EXPECT_FALSE(binding.isLoaded());
 
   // A complete engine in its place is picked up by the next call.
@@ -87,7 +88,7 @@ TEST(EngineBinding, MissingOptionalFunctionFailsOnlyThatCall) {
   ViInt64 value = 0;
   // Status-returning: the missing-function status for this call only.
   EXPECT_EQ(binding.Ivi_GetAttributeViInt64(vi, "", IVI_ATTR_PRIMARY_ERROR, 0, &value),
-            kEngineFunctionMissing);
+            status::kEngineFunctionMissing);
   ViInt32 primary = -1;
   EXPECT_EQ(binding.Ivi_GetAttributeViInt32(vi, "", IVI_ATTR_PRIMARY_ERROR, 0, &primary),
             VI_SUCCESS);

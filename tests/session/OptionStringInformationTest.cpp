@@ -10,6 +10,7 @@
 #include "errors/Exception.h"
 #include "session/AnsiText.h"
 #include "session/OptionStringInformation.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig {
 namespace {
@@ -93,7 +94,7 @@ TEST(AnsiText, ConvertsFromTheCodePageAndRejectsInvalidText) {
       ansiToUtf8(b.text, b.codeSet);
       ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.status().code(), kTextConversionFailed);
+      EXPECT_EQ(e.status().code(), status::kEncodingFailed);
     }
   }
   // Without setlocale the C locale stands for UTF-8.

@@ -239,11 +239,15 @@ TEST(ErrorTool, ProgramRefusesADescriptionNested100000LevelsDeep) {
 TEST(ErrorTool, ListAndHelp) {
   ToolRun list = run({"--list"});
   EXPECT_EQ(list.status, kExitOk);
-  EXPECT_NE(list.out.find("0xBFFA9157  -1074097833  " +
-                          staticText(static_cast<int32_t>(0xBFFA9157), 0) + "\n"),
+  // The system's own codes with their name from the status table, the
+  // infrastructure codes as callers see them, others by their text alone.
+  EXPECT_NE(list.out.find("0xBFFA9157  -1074097833  TransportTimedOut: The connection to the "
+                          "server timed out.\n"),
             std::string::npos);
-  // Infrastructure codes are listed as callers see them.
-  EXPECT_NE(list.out.find("0xBFFA9400  -1074097152  "), std::string::npos);
+  EXPECT_NE(list.out.find("0xBFFA9400  -1074097152  OutOfMemory: Not enough memory"),
+            std::string::npos);
+  EXPECT_NE(list.out.find("0xBFFA5001  -1074114559  The channel name or channel list"),
+            std::string::npos);
   ToolRun help = run({"--help"});
   EXPECT_EQ(help.status, kExitOk);
   EXPECT_NE(help.out.find("--description FILE"), std::string::npos);

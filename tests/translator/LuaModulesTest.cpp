@@ -9,6 +9,7 @@
 
 #include "errors/translator/Translator.h"
 #include "errors/translator/TranslatorSession.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig::translator {
 namespace {
@@ -182,7 +183,7 @@ TEST(TranslatorCreation, FailuresNameTheStepAndRecordTheScriptError) {
       ADD_FAILURE() << "created";
     } catch (const TranslationFailure& failure) {
       EXPECT_STREQ(failure.what(), c.message);
-      EXPECT_EQ(failure.code(), kCodeInternal);
+      EXPECT_EQ(failure.code(), status::kInternalError);
       const auto& doc = failure.status().description();
       bool hasLua = doc.IsObject() && doc.HasMember("internal_error") &&
                     std::string(doc["internal_error"][0]["api"].GetString()) == "lua";

@@ -20,7 +20,8 @@
 #include "errors/translator/EmbeddedModules.h"
 #include "errors/translator/Translator.h"
 #include "errors/translator/TranslatorSession.h"
-#include "outside/ivi-engine/IviEngine.h"
+#include "engine/IviEngine.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig::translator {
 namespace {
@@ -179,28 +180,19 @@ TEST_F(TermTables, NoTextIsLeftInEnglishInAnotherLanguageExceptNames) {
 }
 
 TEST_F(TermTables, EnglishCoversEveryCodeAndKeyThisSystemRaises) {
-  const int32_t codes[] = {
-      ivi(0xBFFA0000), ivi(0xBFFA0009), ivi(0xBFFA000F), ivi(0xBFFA0010), ivi(0xBFFA0013),
-      ivi(0xBFFA004A), ivi(0xBFFA004C), ivi(0xBFFA0056), ivi(0xBFFA0058), ivi(0xBFFA0060),
-      ivi(0xBFFA1190), ivi(0xBFFA402B), ivi(0xBFFA402E), ivi(0xBFFA40BA), ivi(0xBFFA8BF0),
-      ivi(0xBFFA8CF0), ivi(0xBFFA9175), ivi(0xBFFA9178), ivi(0xBFFA9181), ivi(0xBFFA9182),
-      ivi(0xBFFF0011), ivi(0xBFFF003C), ivi(0xBFFF0078), ivi(0xBFFF0000), ivi(0xBFFA9400),
-      ivi(0xBFFA9403), ivi(0xBFFA9405), ivi(0xBFFA9406), ivi(0xBFFA9408), ivi(0xBFFA941B),
-      ivi(0xBFFA941D), -52000,          -52003,          -52005,          -52006,
-      -52008,          -52027,          -52029,
-  };
+  // Every code of the status table has the table's English text, and every
+  // language has a text of its own for it.
   TranslatorSession session;
-  for (int32_t code : codes) {
-    SCOPED_TRACE(testing::Message() << std::hex << static_cast<uint32_t>(code));
+  for (const auto& row : status::kCodeRows) {
+    SCOPED_TRACE(row.name);
     bool known = false;
-    session.staticDescription(code, 0, &known);
+    EXPECT_EQ(session.staticDescription(row.code, 0, &known), row.englishText);
     EXPECT_TRUE(known);
-  }
-  for (uint32_t code = 0xBFFA914E; code <= 0xBFFA915C; ++code) {
-    SCOPED_TRACE(testing::Message() << std::hex << code);
-    bool known = false;
-    session.staticDescription(ivi(code), 0, &known);
-    EXPECT_TRUE(known);
+    for (int language = 1; language <= 5; ++language) {
+      EXPECT_NE(session.staticDescription(row.code, language, &known), row.englishText)
+          << "language " << language;
+      EXPECT_TRUE(known);
+    }
   }
 
   auto terms = entriesOf(L, "commonTerms_eng");
@@ -258,7 +250,7 @@ TEST_F(TermTables, EnglishCoversEveryCodeAndKeyThisSystemRaises) {
 // position range. Read from the header so that a code added there without a
 // text fails here.
 std::vector<int32_t> engineStatusCodes() {
-  std::ifstream in(HSDIG_SOURCE_DIR "/outside/ivi-engine/IviEngine.h");
+  std::ifstream in(HSDIG_SOURCE_DIR "/engine/IviEngine.h");
   std::stringstream text;
   text << in.rdbuf();
   std::string header = text.str();

@@ -16,6 +16,7 @@
 #include "errors/translator/Json1Formatter.h"
 #include "errors/translator/Translator.h"
 #include "errors/translator/TranslatorSession.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig::translator {
 namespace {
@@ -184,7 +185,7 @@ TEST_F(Translate, FormatOtherThanJson1AnswersMinus52029AndAStaticText) {
     session.translator(kBuiltInTranslatorName).getDynamicDesc(json, 0, 0, "json2");
     FAIL() << "json2 was accepted";
   } catch (const TranslationFailure& failure) {
-    EXPECT_EQ(failure.code(), kCodeUnsupportedFormat);
+    EXPECT_EQ(failure.code(), status::kUnsupportedDescriptionFormat);
   }
   Translation t = session.render(kInvalidOption, json, 0, kFlagPlain, "json2");
   EXPECT_TRUE(t.complete);

@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 
 #include "errors/ErrorDescription.h"
+#include "errors/StatusCodes.h"
 #include "errors/translator/CodeMapping.h"
 
 namespace hsdig::tools {
@@ -249,10 +251,16 @@ int runErrorTool(const std::vector<std::string>& args, std::ostream& out, std::o
   translator::TranslatorSession session(options);
   if (list) {
     // Listed as callers see the codes: mapped, in order of their unsigned value.
+    // The codes this system raises itself carry their name from the status
+    // table.
+    std::map<int32_t, const char*> names;
+    for (const auto& row : status::kCodeRows) names.emplace(row.code, row.name);
     std::vector<std::pair<uint32_t, std::string>> rows;
     for (const auto& [original, text] : session.listStaticDescriptions(language)) {
+      auto name = names.find(original);
       rows.emplace_back(static_cast<uint32_t>(translator::cvmxl_mapErrorCode(original)),
-                        text.substr(0, text.find('\n')));
+                        (name == names.end() ? "" : std::string(name->second) + ": ") +
+                            text.substr(0, text.find('\n')));
     }
     std::sort(rows.begin(), rows.end());
     for (const auto& [reported, firstLine] : rows) {

@@ -19,7 +19,7 @@
 #include <thrift/Thrift.h>
 
 #include "errors/Status.h"
-#include "errors/conversion/CallError.h"
+#include "conversion/CallError.h"
 #include "session/IviWrapperInterface.h"
 
 namespace hsdig {

@@ -1,4 +1,4 @@
-#include "errors/conversion/RemoteErrorConverter.h"
+#include "conversion/RemoteErrorConverter.h"
 
 #include <thrift/protocol/TProtocolException.h>
 #include <thrift/transport/TTransportException.h>
@@ -9,11 +9,12 @@
 
 #include "errors/ErrorDescription.h"
 #include "errors/Exception.h"
-#include "errors/conversion/CopyStringOut.h"
+#include "conversion/CopyStringOut.h"
 #include "errors/translator/CodeMapping.h"
 #include "errors/translator/TranslatorSession.h"
 #include "session/IviWrapper.h"
 #include "session/SessionLock.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig {
 
@@ -22,50 +23,50 @@ namespace {
 using apache::thrift::protocol::TProtocolException;
 using apache::thrift::transport::TTransportException;
 
+// The Thrift exception types have a code each; a type added later reads as
+// the family's general code.
 int32_t protocolCode(int type) {
   switch (type) {
     case TProtocolException::INVALID_DATA:
-      return static_cast<int32_t>(0xBFFA9150);
+      return status::kProtocolInvalidData;
     case TProtocolException::NEGATIVE_SIZE:
-      return static_cast<int32_t>(0xBFFA9151);
+      return status::kProtocolNegativeSize;
     case TProtocolException::SIZE_LIMIT:
-      return static_cast<int32_t>(0xBFFA9152);
+      return status::kProtocolSizeLimit;
     case TProtocolException::BAD_VERSION:
-      return static_cast<int32_t>(0xBFFA9153);
+      return status::kProtocolBadVersion;
     case TProtocolException::NOT_IMPLEMENTED:
-      return static_cast<int32_t>(0xBFFA9154);
+      return status::kProtocolNotImplemented;
     default:
-      return static_cast<int32_t>(0xBFFA914F);
+      return status::kProtocolError;
   }
 }
 
 int32_t transportCode(int type) {
   switch (type) {
     case TTransportException::NOT_OPEN:
-      return static_cast<int32_t>(0xBFFA9156);
+      return status::kTransportNotOpen;
     case TTransportException::TIMED_OUT:
-      return static_cast<int32_t>(0xBFFA9157);
+      return status::kTransportTimedOut;
     case TTransportException::END_OF_FILE:
-      return static_cast<int32_t>(0xBFFA9158);
+      return status::kTransportEndOfFile;
     case TTransportException::INTERRUPTED:
-      return static_cast<int32_t>(0xBFFA9159);
+      return status::kTransportInterrupted;
     case TTransportException::BAD_ARGS:
-      return static_cast<int32_t>(0xBFFA915A);
+      return status::kTransportBadArguments;
     case TTransportException::CORRUPTED_DATA:
-      return static_cast<int32_t>(0xBFFA915B);
+      return status::kTransportCorruptedData;
     case TTransportException::INTERNAL_ERROR:
-      return static_cast<int32_t>(0xBFFA915C);
+      return status::kTransportInternalError;
     default:
-      return static_cast<int32_t>(0xBFFA9155);
+      return status::kTransportError;
   }
 }
-
-constexpr int32_t kOtherThriftException = static_cast<int32_t>(0xBFFA914E);
 
 // The text of a failure of this layer itself when not even the translator
 // can describe it.
 const char* lastResortText(int32_t code) {
-  return code == kErrorOutOfMemory ? "Out of memory." : "Internal error.";
+  return code == status::kOutOfMemory ? "Out of memory." : "Internal error.";
 }
 
 // Inside a catch handler: out of memory or internal error, unmapped (see
@@ -74,11 +75,11 @@ int32_t boundaryCode() noexcept {
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    return kErrorOutOfMemory;
+    return status::kOutOfMemory;
   } catch (const ExceptionBase& e) {
-    return e.status().code() == kErrorOutOfMemory ? kErrorOutOfMemory : kErrorInternal;
+    return e.status().code() == status::kOutOfMemory ? status::kOutOfMemory : status::kInternalError;
   } catch (...) {
-    return kErrorInternal;
+    return status::kInternalError;
   }
 }
 
@@ -119,13 +120,13 @@ void RemoteErrorConverter::convertCurrentException(Status& status) {
   } catch (const apache::thrift::TException& e) {
     convertThriftException(e, status);
   } catch (const std::length_error&) {
-    status.set(kErrorInternal);
+    status.set(status::kInternalError);
   } catch (const std::bad_alloc&) {
-    status.set(kErrorOutOfMemory);
+    status.set(status::kOutOfMemory);
   } catch (const ExceptionBase& e) {
     if (Status::replaces(status.code(), e.status().code())) status = e.status();
   } catch (const std::exception&) {
-    status.set(kErrorInternal);
+    status.set(status::kInternalError);
   }
 }
 
@@ -137,11 +138,11 @@ bool RemoteErrorConverter::convertThriftException(const apache::thrift::TExcepti
     } else if (const auto* t = dynamic_cast<const TTransportException*>(&exception)) {
       status.set(transportCode(t->getType()));
     } else {
-      status.set(kOtherThriftException);
+      status.set(status::kRemoteApplicationError);
     }
     return true;
   } catch (...) {
-    status.set(kErrorInternal);
+    status.set(status::kInternalError);
     return false;
   }
 }
@@ -183,11 +184,11 @@ void RemoteErrorConverter::translateStatus(const Status& status, uint32_t langua
   try {
     text = render(status, language);
   } catch (const std::bad_alloc&) {
-    result.set(kErrorOutOfMemory);
+    result.set(status::kOutOfMemory);
   } catch (const ExceptionBase& e) {
     result.set(e.status().code());
   } catch (const std::exception&) {
-    result.set(kErrorInternal);
+    result.set(status::kInternalError);
   }
 }
 
@@ -253,9 +254,9 @@ void RemoteErrorConverter::toReplyStatus(IviWrapperInterface& wrapper, const Sta
     if (failure.isError()) throw Exception(failure);
     code = driverStatus.code();
   } catch (const std::bad_alloc&) {
-    failWith(kErrorOutOfMemory);
+    failWith(status::kOutOfMemory);
   } catch (...) {
-    failWith(kErrorInternal);
+    failWith(status::kInternalError);
   }
 }
 
@@ -310,7 +311,7 @@ ViStatus RemoteErrorConverter::getErrorText(IviWrapperInterface& wrapper, ViStat
     try {
       Status failure;
       convertCurrentException(failure);
-      result = failure.isError() ? failure.code() : kErrorInternal;
+      result = failure.isError() ? failure.code() : status::kInternalError;
     } catch (...) {
       // The conversion failed too: memory ran out, or the exception is not
       // one of the standard ones.

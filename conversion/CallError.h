@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "errors/StatusCodes.h"
+
 namespace hsdig {
 
 struct CallError {
@@ -15,14 +17,8 @@ struct CallError {
 // The secondary error every client export stores with a failure, so that
 // hsdigRemote_GetError knows the elaboration is the server's own text.
 // Call frame, session open and close, and hsdigRemote_GetError:
-inline constexpr int32_t kSecondaryErrorCallFrame = static_cast<int32_t>(0xBFFA9182);
+inline constexpr int32_t kSecondaryErrorCallFrame = status::kRemoteCallFailed;
 // The fetch and read family, coefficient queries, revision query, self test:
-inline constexpr int32_t kSecondaryErrorFetch = static_cast<int32_t>(0xBFFA40BA);
-
-// Status codes of the error exports themselves.
-inline constexpr int32_t kErrorNullPointer = static_cast<int32_t>(0xBFFA0058);
-inline constexpr int32_t kErrorInvalidParameter = static_cast<int32_t>(0xBFFA000F);
-inline constexpr int32_t kErrorOutOfMemory = -52000;
-inline constexpr int32_t kErrorInternal = -52003;
+inline constexpr int32_t kSecondaryErrorFetch = status::kRemoteFetchFailed;
 
 }  // namespace hsdig

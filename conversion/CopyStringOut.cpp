@@ -1,9 +1,10 @@
-#include "errors/conversion/CopyStringOut.h"
+#include "conversion/CopyStringOut.h"
 
 #include <cstring>
 #include <limits>
 
-#include "errors/conversion/CallError.h"
+#include "conversion/CallError.h"
+#include "errors/StatusCodes.h"
 
 namespace hsdig {
 
@@ -13,7 +14,7 @@ ViStatus copyStringOut(std::string_view text, ViInt32 bufferSize, ViChar* buffer
   if (text.size() > kLongest) text = text.substr(0, kLongest);
   const ViInt32 needed = static_cast<ViInt32>(text.size() + 1);
   if (bufferSize == 0) return needed;
-  if (buffer == nullptr) return kErrorNullPointer;
+  if (buffer == nullptr) return status::kNullPointer;
   if (bufferSize < 0 || bufferSize >= needed) {
     std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = '\0';

@@ -1,9 +1,9 @@
-#include "errors/conversion/ErrorCacher.h"
+#include "conversion/ErrorCacher.h"
 
 #include <vector>
 
 #include "errors/Exception.h"
-#include "errors/conversion/RemoteErrorConverter.h"
+#include "conversion/RemoteErrorConverter.h"
 
 namespace hsdig {
 
