@@ -155,7 +155,8 @@ bool withinDepthLimit(const rapidjson::Value& value) {
   std::vector<std::pair<const Value*, int>> pending;
   if (value.IsObject() || value.IsArray()) pending.emplace_back(&value, 1);
   while (!pending.empty()) {
-    auto [container, depth] = pending.back();
+    const Value* container = pending.back().first;
+    const int depth = pending.back().second;
     pending.pop_back();
     if (depth > kMaxDepth) return false;
     auto visit = [&](const Value& child) {
