@@ -5,6 +5,7 @@
 #include <string>
 
 #include "errors/ErrorDescription.h"
+#include "client/ExportFrame.h"
 #include "conversion/RemoteErrorConverter.h"
 #include "hsdigRemote/hsdigRemote.h"
 #include "session/IviWrapper.h"
@@ -13,17 +14,7 @@
 
 using namespace hsdig;
 
-namespace {
-
-uint32_t languageOf(IviWrapperInterface& wrapper) {
-  try {
-    return languageAccessor().getLanguage(wrapper);
-  } catch (...) {
-    return 0;
-  }
-}
-
-}  // namespace
+using client::languageOf;
 
 extern "C" {
 

@@ -1,7 +1,9 @@
 /* The one table of the driver functions that the remoting server calls.
  *
  * HSDIG_DRIVER_FUNCTIONS(X) expands X(Name, (parameters), (argument names))
- * once per function; the C name is hsdig_<Name>. Every function takes the
+ * once per function; the C name is hsdig_<Name>. It is the union of
+ * HSDIG_DRIVER_CALL_FUNCTIONS (one remote call each, outputs in the reply)
+ * and HSDIG_DRIVER_WAVEFORM_FUNCTIONS (the fetch family and coefficients). Every function takes the
  * driver session first and returns a ViStatus (0 success, negative error,
  * positive warning). The table drives the declarations in hsdig.h, the
  * simulated digitizer's exported bodies and the tests that check the exports,
@@ -28,7 +30,9 @@
 #define HSDIG_FUNCTIONS_H
 
 /* clang-format off */
-#define HSDIG_DRIVER_FUNCTIONS(X) \
+/* The functions with a one-call remote form: their arguments travel as the
+ * method's fields and their outputs come back in its reply. */
+#define HSDIG_DRIVER_CALL_FUNCTIONS(X) \
   /* Actions */ \
   X(Abort, (ViSession vi), (vi)) \
   X(AutoSetup, (ViSession vi), (vi)) \
@@ -103,8 +107,6 @@
   X(GetStreamEndpointHandle, (ViSession vi, ViConstString streamName, ViInt32* writerHandle), (vi, streamName, writerHandle)) \
   X(GetEqualizationFilterCoefficients, (ViSession vi, ViConstString channel, ViInt32 numberOfCoefficients, ViReal64 coefficients[]), (vi, channel, numberOfCoefficients, coefficients)) \
   X(GetFrequencyResponse, (ViSession vi, ViConstString channel, ViInt32 bufferSize, ViReal64 frequencies[], ViReal64 amplitudes[], ViReal64 phases[], ViInt32* numberOfFrequencies), (vi, channel, bufferSize, frequencies, amplitudes, phases, numberOfFrequencies)) \
-  X(GetScalingCoefficients, (ViSession vi, ViConstString channelList, ViInt32 bufferSize, hsdigCoefficientInfo coefficientInfo[], ViInt32* numberOfCoefficientSets), (vi, channelList, bufferSize, coefficientInfo, numberOfCoefficientSets)) \
-  X(GetNormalizationCoefficients, (ViSession vi, ViConstString channelList, ViInt32 bufferSize, hsdigCoefficientInfo coefficientInfo[], ViInt32* numberOfCoefficientSets), (vi, channelList, bufferSize, coefficientInfo, numberOfCoefficientSets)) \
   X(ReadRegister, (ViSession vi, ViInt32 size, ViInt32 offset, ViInt32* value), (vi, size, offset, value)) \
   X(revision_query, (ViSession vi, ViChar driverRev[256], ViChar instrRev[256]), (vi, driverRev, instrRev)) \
   X(self_test, (ViSession vi, ViInt16* testResult, ViChar testMessage[256]), (vi, testResult, testMessage)) \
@@ -112,9 +114,15 @@
   X(FetchMeasurement, (ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 scalarMeasFunction, ViReal64* result), (vi, channelList, timeout, scalarMeasFunction, result)) \
   X(ReadMeasurement, (ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 scalarMeasFunction, ViReal64* result), (vi, channelList, timeout, scalarMeasFunction, result)) \
   X(FetchMeasurementStats, (ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 scalarMeasFunction, ViReal64* result, ViReal64* mean, ViReal64* stdev, ViReal64* min, ViReal64* max, ViInt32* numInStats), (vi, channelList, timeout, scalarMeasFunction, result, mean, stdev, min, max, numInStats)) \
-  X(ClearWaveformMeasurementStats, (ViSession vi, ViConstString channelList, ViInt32 clearableMeasurementFunction), (vi, channelList, clearableMeasurementFunction)) \
+  X(ClearWaveformMeasurementStats, (ViSession vi, ViConstString channelList, ViInt32 clearableMeasurementFunction), (vi, channelList, clearableMeasurementFunction))
+
+/* The waveform and coefficient functions: their records travel in the
+ * fetch family's own methods (omniReadOrFetch, fetchArrayMeasurement,
+ * getScalingOrNormalizationCoefficients). */
+#define HSDIG_DRIVER_WAVEFORM_FUNCTIONS(X) \
+  X(GetScalingCoefficients, (ViSession vi, ViConstString channelList, ViInt32 bufferSize, hsdigCoefficientInfo coefficientInfo[], ViInt32* numberOfCoefficientSets), (vi, channelList, bufferSize, coefficientInfo, numberOfCoefficientSets)) \
+  X(GetNormalizationCoefficients, (ViSession vi, ViConstString channelList, ViInt32 bufferSize, hsdigCoefficientInfo coefficientInfo[], ViInt32* numberOfCoefficientSets), (vi, channelList, bufferSize, coefficientInfo, numberOfCoefficientSets)) \
   X(FetchArrayMeasurement, (ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], hsdigWfmInfo wfmInfo[]), (vi, channelList, timeout, arrayMeasFunction, measWfmSize, measWfm, wfmInfo)) \
-  /* Data */ \
   X(Fetch, (ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViReal64 wfm[], hsdigWfmInfo wfmInfo[]), (vi, channelList, timeout, numSamples, wfm, wfmInfo)) \
   X(FetchBinary8, (ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt8 wfm[], hsdigWfmInfo wfmInfo[]), (vi, channelList, timeout, numSamples, wfm, wfmInfo)) \
   X(FetchBinary16, (ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt16 wfm[], hsdigWfmInfo wfmInfo[]), (vi, channelList, timeout, numSamples, wfm, wfmInfo)) \
@@ -123,6 +131,8 @@
   X(FetchComplexBinary16, (ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt16 wfm[], hsdigWfmInfo wfmInfo[]), (vi, channelList, timeout, numSamples, wfm, wfmInfo)) \
   X(Read, (ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViReal64 wfm[], hsdigWfmInfo wfmInfo[]), (vi, channelList, timeout, numSamples, wfm, wfmInfo)) \
   X(CachedFetch, (ViSession vi, ViConstString channelList, ViInt32 numSamples, ViInt32 dataType, void* wfm, hsdigWfmInfo wfmInfo[]), (vi, channelList, numSamples, dataType, wfm, wfmInfo))
+
+#define HSDIG_DRIVER_FUNCTIONS(X) HSDIG_DRIVER_CALL_FUNCTIONS(X) HSDIG_DRIVER_WAVEFORM_FUNCTIONS(X)
 
 /* Get, Set, Check and GetWithOptions of one numeric attribute type. */
 #define HSDIG_ATTRIBUTE_ACCESS(X, T, In) \

@@ -17,6 +17,268 @@
 extern "C" {
 #endif
 
+/* ==== The driver's functions, run in the process that owns the instrument ====
+ * Each hsdigRemote_<Name> has the signature and the meaning of the driver's
+ * hsdig_<Name>: one remote call carries its arguments, and the outputs and
+ * the status of the driver's call come back. A null pointer is passed on as
+ * null. Array and string outputs are never written past the caller's own
+ * size argument; driverRev, instrRev and testMessage receive at most 256
+ * bytes. A session handle that is not open gives 0xBFFA1190 and sends
+ * nothing; transport failures give 0xBFFA914E to 0xBFFA915C. A failure or
+ * warning leaves its text in the session's error information. */
+
+/* ---- Actions ---- */
+HSDIGREMOTE_API ViStatus hsdigRemote_Abort(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_AutoSetup(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_Commit(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_Uncommit(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_Disable(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_InitiateAcquisition(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_reset(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_ResetDevice(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_ResetAllAttributes(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_SaveAttributes(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_RestoreAttributes(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_ExportAttributes(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_ImportAttributes(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_RequestPrivilege(ViSession vi, ViInt32 privilegeLevel);
+HSDIGREMOTE_API ViStatus hsdigRemote_ProbeCompensationSignalStart(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_ProbeCompensationSignalStop(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_CableSenseSignalStart(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_CableSenseSignalStop(ViSession vi);
+
+/* ---- Configuration ---- */
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureVertical(ViSession vi, ViConstString channelList,
+                                                       ViReal64 range, ViReal64 offset,
+                                                       ViInt32 coupling, ViReal64 probeAttenuation,
+                                                       ViBoolean enabled);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureChanCharacteristics(ViSession vi,
+                                                                  ViConstString channelList,
+                                                                  ViReal64 inputImpedance,
+                                                                  ViReal64 maxInputFrequency);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureHorizontalTiming(ViSession vi, ViReal64 minSampleRate,
+                                                               ViInt32 minNumPts,
+                                                               ViReal64 refPosition,
+                                                               ViInt32 numRecords,
+                                                               ViBoolean enforceRealtime);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureAcquisition(ViSession vi, ViInt32 acquisitionType);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureClock(ViSession vi, ViConstString inputClockSource,
+                                                    ViConstString outputClockSource,
+                                                    ViConstString clockSyncPulseSource,
+                                                    ViBoolean masterEnabled);
+HSDIGREMOTE_API ViStatus hsdigRemote_AdjustSampleClockRelativeDelay(ViSession vi, ViReal64 delay);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureEqualizationFilterCoefficients(ViSession vi,
+                                                                             ViConstString channelList,
+                                                                             ViInt32 numberOfCoefficients,
+                                                                             const ViReal64 coefficients[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureTriggerEdge(ViSession vi, ViConstString triggerSource,
+                                                          ViReal64 level, ViInt32 slope,
+                                                          ViInt32 triggerCoupling, ViReal64 holdoff,
+                                                          ViReal64 delay);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureTriggerHysteresis(ViSession vi,
+                                                                ViConstString triggerSource,
+                                                                ViReal64 level, ViReal64 hysteresis,
+                                                                ViInt32 slope,
+                                                                ViInt32 triggerCoupling,
+                                                                ViReal64 holdoff, ViReal64 delay);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureTriggerWindow(ViSession vi,
+                                                            ViConstString triggerSource,
+                                                            ViReal64 lowLevel, ViReal64 highLevel,
+                                                            ViInt32 windowMode,
+                                                            ViInt32 triggerCoupling,
+                                                            ViReal64 holdoff, ViReal64 delay);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureTriggerWidth(ViSession vi,
+                                                           ViConstString triggerSource,
+                                                           ViReal64 level, ViReal64 lowThreshold,
+                                                           ViReal64 highThreshold, ViInt32 polarity,
+                                                           ViInt32 condition,
+                                                           ViInt32 triggerCoupling,
+                                                           ViReal64 holdoff, ViReal64 delay);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureTriggerRunt(ViSession vi, ViConstString triggerSource,
+                                                          ViReal64 lowThreshold,
+                                                          ViReal64 highThreshold, ViInt32 polarity,
+                                                          ViInt32 triggerCoupling, ViReal64 holdoff,
+                                                          ViReal64 delay);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureTriggerGlitch(ViSession vi,
+                                                            ViConstString triggerSource,
+                                                            ViReal64 level, ViReal64 width,
+                                                            ViInt32 polarity,
+                                                            ViInt32 glitchCondition,
+                                                            ViInt32 triggerCoupling,
+                                                            ViReal64 holdoff, ViReal64 delay);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureTriggerVideo(ViSession vi,
+                                                           ViConstString triggerSource,
+                                                           ViBoolean enableDcRestore,
+                                                           ViInt32 signalFormat, ViInt32 event,
+                                                           ViInt32 lineNumber, ViInt32 polarity,
+                                                           ViInt32 triggerCoupling,
+                                                           ViReal64 holdoff, ViReal64 delay);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureTriggerDigital(ViSession vi,
+                                                             ViConstString triggerSource,
+                                                             ViInt32 slope, ViReal64 holdoff,
+                                                             ViReal64 delay);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureTriggerSoftware(ViSession vi, ViReal64 holdoff,
+                                                              ViReal64 delay);
+HSDIGREMOTE_API ViStatus hsdigRemote_ConfigureTriggerImmediate(ViSession vi);
+HSDIGREMOTE_API ViStatus hsdigRemote_SendSoftwareTriggerEdge(ViSession vi, ViInt32 whichTrigger);
+HSDIGREMOTE_API ViStatus hsdigRemote_ExportSignal(ViSession vi, ViInt32 signal,
+                                                  ViConstString signalIdentifier,
+                                                  ViConstString outputTerminal);
+HSDIGREMOTE_API ViStatus hsdigRemote_AddWaveformProcessing(ViSession vi, ViConstString channelList,
+                                                           ViInt32 measFunction);
+HSDIGREMOTE_API ViStatus hsdigRemote_ClearWaveformProcessing(ViSession vi,
+                                                             ViConstString channelList);
+HSDIGREMOTE_API ViStatus hsdigRemote_CalSelfCalibrate(ViSession vi, ViConstString channelList,
+                                                      ViInt32 option);
+HSDIGREMOTE_API ViStatus hsdigRemote_WriteRegister(ViSession vi, ViInt32 size, ViInt32 offset,
+                                                   ViInt32 value);
+
+/* ---- Attributes ---- */
+HSDIGREMOTE_API ViStatus hsdigRemote_SetAttributeViInt32(ViSession vi, ViConstString channelList,
+                                                         ViAttr attributeId, ViInt32 value);
+HSDIGREMOTE_API ViStatus hsdigRemote_CheckAttributeViInt32(ViSession vi, ViConstString channelList,
+                                                           ViAttr attributeId, ViInt32 value);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeViInt32(ViSession vi, ViConstString channelList,
+                                                         ViAttr attributeId, ViInt32* value);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeWithOptionsViInt32(ViSession vi,
+                                                                    ViConstString channelList,
+                                                                    ViAttr attributeId,
+                                                                    ViInt32 retrievalMode,
+                                                                    ViInt32* value);
+HSDIGREMOTE_API ViStatus hsdigRemote_SetAttributeViInt64(ViSession vi, ViConstString channelList,
+                                                         ViAttr attributeId, ViInt64 value);
+HSDIGREMOTE_API ViStatus hsdigRemote_CheckAttributeViInt64(ViSession vi, ViConstString channelList,
+                                                           ViAttr attributeId, ViInt64 value);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeViInt64(ViSession vi, ViConstString channelList,
+                                                         ViAttr attributeId, ViInt64* value);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeWithOptionsViInt64(ViSession vi,
+                                                                    ViConstString channelList,
+                                                                    ViAttr attributeId,
+                                                                    ViInt32 retrievalMode,
+                                                                    ViInt64* value);
+HSDIGREMOTE_API ViStatus hsdigRemote_SetAttributeViReal64(ViSession vi, ViConstString channelList,
+                                                          ViAttr attributeId, ViReal64 value);
+HSDIGREMOTE_API ViStatus hsdigRemote_CheckAttributeViReal64(ViSession vi, ViConstString channelList,
+                                                            ViAttr attributeId, ViReal64 value);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeViReal64(ViSession vi, ViConstString channelList,
+                                                          ViAttr attributeId, ViReal64* value);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeWithOptionsViReal64(ViSession vi,
+                                                                     ViConstString channelList,
+                                                                     ViAttr attributeId,
+                                                                     ViInt32 retrievalMode,
+                                                                     ViReal64* value);
+HSDIGREMOTE_API ViStatus hsdigRemote_SetAttributeViBoolean(ViSession vi, ViConstString channelList,
+                                                           ViAttr attributeId, ViBoolean value);
+HSDIGREMOTE_API ViStatus hsdigRemote_CheckAttributeViBoolean(ViSession vi,
+                                                             ViConstString channelList,
+                                                             ViAttr attributeId, ViBoolean value);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeViBoolean(ViSession vi, ViConstString channelList,
+                                                           ViAttr attributeId, ViBoolean* value);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeWithOptionsViBoolean(ViSession vi,
+                                                                      ViConstString channelList,
+                                                                      ViAttr attributeId,
+                                                                      ViInt32 retrievalMode,
+                                                                      ViBoolean* value);
+HSDIGREMOTE_API ViStatus hsdigRemote_SetAttributeViSession(ViSession vi, ViConstString channelList,
+                                                           ViAttr attributeId, ViSession value);
+HSDIGREMOTE_API ViStatus hsdigRemote_CheckAttributeViSession(ViSession vi,
+                                                             ViConstString channelList,
+                                                             ViAttr attributeId, ViSession value);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeViSession(ViSession vi, ViConstString channelList,
+                                                           ViAttr attributeId, ViSession* value);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeWithOptionsViSession(ViSession vi,
+                                                                      ViConstString channelList,
+                                                                      ViAttr attributeId,
+                                                                      ViInt32 retrievalMode,
+                                                                      ViSession* value);
+HSDIGREMOTE_API ViStatus hsdigRemote_SetAttributeViString(ViSession vi, ViConstString channelList,
+                                                          ViAttr attributeId, ViConstString value);
+HSDIGREMOTE_API ViStatus hsdigRemote_CheckAttributeViString(ViSession vi, ViConstString channelList,
+                                                            ViAttr attributeId,
+                                                            ViConstString value);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeViString(ViSession vi, ViConstString channelList,
+                                                          ViAttr attributeId, ViInt32 bufSize,
+                                                          ViChar value[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeWithOptionsViString(ViSession vi,
+                                                                     ViConstString channelList,
+                                                                     ViAttr attributeId,
+                                                                     ViInt32 retrievalMode,
+                                                                     ViInt32 bufSize,
+                                                                     ViChar value[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_ResetAttribute(ViSession vi, ViConstString channelList,
+                                                    ViAttr attributeId);
+HSDIGREMOTE_API ViStatus hsdigRemote_AttributeWasSetByUser(ViSession vi, ViConstString repCapName,
+                                                           ViAttr attributeId,
+                                                           ViBoolean* wasSetByUser);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetAttributeFlags(ViSession vi, ViAttr attributeId,
+                                                       ViInt32* flags, ViBoolean* supported);
+HSDIGREMOTE_API ViStatus hsdigRemote_ExportAttributeConfigurationBuffer(ViSession vi,
+                                                                        ViInt32 sizeInBytes,
+                                                                        ViInt8 configuration[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_ImportAttributeConfigurationBuffer(ViSession vi,
+                                                                        ViInt32 sizeInBytes,
+                                                                        const ViInt8 configuration[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_ExportAttributeConfigurationFile(ViSession vi,
+                                                                      ViConstString filePath);
+HSDIGREMOTE_API ViStatus hsdigRemote_ImportAttributeConfigurationFile(ViSession vi,
+                                                                      ViConstString filePath);
+
+/* ---- Queries ---- */
+HSDIGREMOTE_API ViStatus hsdigRemote_ActualNumWfms(ViSession vi, ViConstString channelList,
+                                                   ViInt32* numWfms);
+HSDIGREMOTE_API ViStatus hsdigRemote_ActualRecordLength(ViSession vi, ViInt32* recordLength);
+HSDIGREMOTE_API ViStatus hsdigRemote_ActualMeasWfmSize(ViSession vi, ViInt32 arrayMeasFunction,
+                                                       ViInt32* measWaveformSize);
+HSDIGREMOTE_API ViStatus hsdigRemote_AcquisitionStatus(ViSession vi, ViInt32* acquisitionStatus);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetSessionState(ViSession vi, ViConstString channelName,
+                                                     ViInt32* sessionState);
+HSDIGREMOTE_API ViStatus hsdigRemote_SampleRate(ViSession vi, ViReal64* sampleRate);
+HSDIGREMOTE_API ViStatus hsdigRemote_SampleMode(ViSession vi, ViInt32* sampleMode);
+HSDIGREMOTE_API ViStatus hsdigRemote_ParseNumberOfChannels(ViSession vi, ViConstString channel,
+                                                           ViInt32* numChannels);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetChannelNameFromString(ViSession vi, ViConstString index,
+                                                              ViInt32 bufferSize, ViChar name[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetStartTimestampInformation(ViSession vi,
+                                                                  ViInt32* sysTimeIn128BitsT1,
+                                                                  ViInt32* sysTimeIn128BitsT2,
+                                                                  ViInt32* sysTimeIn128BitsT3,
+                                                                  ViInt32* sysTimeIn128BitsT4,
+                                                                  ViReal64* deviceTimeInAbsoluteTimeUnits);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetStreamEndpointHandle(ViSession vi, ViConstString streamName,
+                                                             ViInt32* writerHandle);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetEqualizationFilterCoefficients(ViSession vi,
+                                                                       ViConstString channel,
+                                                                       ViInt32 numberOfCoefficients,
+                                                                       ViReal64 coefficients[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetFrequencyResponse(ViSession vi, ViConstString channel,
+                                                          ViInt32 bufferSize,
+                                                          ViReal64 frequencies[],
+                                                          ViReal64 amplitudes[], ViReal64 phases[],
+                                                          ViInt32* numberOfFrequencies);
+HSDIGREMOTE_API ViStatus hsdigRemote_ReadRegister(ViSession vi, ViInt32 size, ViInt32 offset,
+                                                  ViInt32* value);
+HSDIGREMOTE_API ViStatus hsdigRemote_revision_query(ViSession vi, ViChar driverRev[256],
+                                                    ViChar instrRev[256]);
+HSDIGREMOTE_API ViStatus hsdigRemote_self_test(ViSession vi, ViInt16* testResult,
+                                               ViChar testMessage[256]);
+
+/* ---- Measurements ---- */
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchMeasurement(ViSession vi, ViConstString channelList,
+                                                      ViReal64 timeout, ViInt32 scalarMeasFunction,
+                                                      ViReal64* result);
+HSDIGREMOTE_API ViStatus hsdigRemote_ReadMeasurement(ViSession vi, ViConstString channelList,
+                                                     ViReal64 timeout, ViInt32 scalarMeasFunction,
+                                                     ViReal64* result);
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchMeasurementStats(ViSession vi, ViConstString channelList,
+                                                           ViReal64 timeout,
+                                                           ViInt32 scalarMeasFunction,
+                                                           ViReal64* result, ViReal64* mean,
+                                                           ViReal64* stdev, ViReal64* min,
+                                                           ViReal64* max, ViInt32* numInStats);
+HSDIGREMOTE_API ViStatus hsdigRemote_ClearWaveformMeasurementStats(ViSession vi,
+                                                                   ViConstString channelList,
+                                                                   ViInt32 clearableMeasurementFunction);
+
 /* ---- Errors ----
  * A failing or warning call leaves its error in the session's error
  * information (primary error, secondary error, elaboration); session 0 holds
