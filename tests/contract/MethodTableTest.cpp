@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "hsdigEP_methods.h"
@@ -119,38 +121,30 @@ TEST(MethodTable, HasTheDeclaredMethodsInOrder) {
   }
 }
 
-TEST(MethodTable, TraitsMatchTheirPlaceInTheList) {
-  std::vector<std::string> expanded;
-#define HSDIG_CHECK_METHOD(position, name)                \
-  EXPECT_EQ(methods::name::index, position);              \
-  EXPECT_EQ(std::string(methods::name::wireName), #name); \
-  expanded.push_back(#name);
-  HSDIG_EP_METHODS(HSDIG_CHECK_METHOD)
+// Every traits record carries the index and wire name of its place in the
+// list, and the list macro expands in the order of kWireNames.
+#define HSDIG_CHECK_METHOD(position, name)                           \
+  static_assert(methods::name::index == position);                   \
+  static_assert(std::string_view(methods::name::wireName) == #name); \
+  static_assert(methods::kWireNames[(position)-1] == std::string_view(#name));
+HSDIG_EP_METHODS(HSDIG_CHECK_METHOD)
 #undef HSDIG_CHECK_METHOD
-  EXPECT_EQ(expanded, kDeclared);
-}
 
-TEST(MethodTable, ShapeFactsOfTheSpecialMethods) {
-  EXPECT_FALSE(methods::pingServer::hasResult);
-  EXPECT_EQ(methods::pingServer::argumentCount, 0);
-  EXPECT_TRUE(methods::registerClientSession::hasResult);
-  EXPECT_FALSE(methods::registerClientSession::hasNulls);
-  EXPECT_TRUE(methods::configureVertical::hasNulls);
-  EXPECT_EQ(methods::configureVertical::argumentCount, 8);
-  // The waveform, coefficient, revision and self-test methods name the session
-  // clientID and carry no null flags.
-  EXPECT_FALSE(methods::getScalingOrNormalizationCoefficients::hasNulls);
-  EXPECT_FALSE(methods::revision_query::hasNulls);
-  EXPECT_FALSE(methods::self_test::hasNulls);
-  EXPECT_FALSE(methods::fetchArrayMeasurement::hasNulls);
-  EXPECT_FALSE(methods::omniReadOrFetch::hasNulls);
-  EXPECT_TRUE((std::is_same_v<methods::omniReadOrFetch::Success, RetWfmRecords>));
-  EXPECT_TRUE((std::is_same_v<methods::abort::Success, RetStatus>));
-  // The second field of omniReadOrFetch is spelled channeList.
-  methods::omniReadOrFetch::Args args;
-  args.channeList = "0";
-  EXPECT_TRUE((std::is_same_v<decltype(args.channeList), std::string>));
-}
+// Shape facts the dispatcher and the client exports rely on.
+static_assert(!methods::pingServer::hasResult && methods::pingServer::argumentCount == 0);
+static_assert(methods::registerClientSession::hasResult &&
+              !methods::registerClientSession::hasNulls);
+static_assert(methods::configureVertical::hasNulls &&
+              methods::configureVertical::argumentCount == 8);
+// The waveform, coefficient, revision and self-test methods name the session
+// clientID and carry no null flags.
+static_assert(!methods::getScalingOrNormalizationCoefficients::hasNulls &&
+              !methods::revision_query::hasNulls && !methods::self_test::hasNulls &&
+              !methods::fetchArrayMeasurement::hasNulls && !methods::omniReadOrFetch::hasNulls);
+static_assert(std::is_same_v<methods::omniReadOrFetch::Success, RetWfmRecords>);
+static_assert(std::is_same_v<methods::abort::Success, RetStatus>);
+// The second field of omniReadOrFetch is spelled channeList.
+static_assert(std::is_same_v<decltype(methods::omniReadOrFetch::Args::channeList), std::string>);
 
 }  // namespace
 }  // namespace hsdig

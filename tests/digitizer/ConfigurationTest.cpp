@@ -2,6 +2,7 @@
 // protocol, retrieval modes, models, export and import.
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <variant>
 
 #include "DigitizerTestSupport.h"
@@ -372,38 +373,56 @@ TEST_F(ConfigurationTest, RegistersCoefficientsAndQueries) {
 TEST_F(ConfigurationTest, EveryTriggerKindIsConfigured) {
   struct Case {
     const char* name;
-    ViStatus status;
+    std::function<ViStatus()> configure;
     ViInt32 type;
   };
   const Case cases[] = {
-      {"edge", hsdig_ConfigureTriggerEdge(vi, "0", 0.1, HSDIG_VAL_POSITIVE, 1, 0, 0),
+      {"edge",
+       [&] { return hsdig_ConfigureTriggerEdge(vi, "0", 0.1, HSDIG_VAL_POSITIVE, 1, 0, 0); },
        HSDIG_VAL_EDGE_TRIGGER},
       {"hysteresis",
-       hsdig_ConfigureTriggerHysteresis(vi, "1", 0.1, 0.05, HSDIG_VAL_POSITIVE, 1, 0, 0),
+       [&] {
+         return hsdig_ConfigureTriggerHysteresis(vi, "1", 0.1, 0.05, HSDIG_VAL_POSITIVE, 1, 0, 0);
+       },
        HSDIG_VAL_HYSTERESIS_TRIGGER},
       {"window",
-       hsdig_ConfigureTriggerWindow(vi, "External", -0.1, 0.1, HSDIG_VAL_ENTERING_WINDOW, 1, 0, 0),
+       [&] {
+         return hsdig_ConfigureTriggerWindow(vi, "External", -0.1, 0.1, HSDIG_VAL_ENTERING_WINDOW,
+                                             1, 0, 0);
+       },
        HSDIG_VAL_WINDOW_TRIGGER},
-      {"width", hsdig_ConfigureTriggerWidth(vi, "0", 0.0, 1e-7, 1e-6, 0, HSDIG_VAL_WITHIN, 1, 0, 0),
+      {"width",
+       [&] {
+         return hsdig_ConfigureTriggerWidth(vi, "0", 0.0, 1e-7, 1e-6, 0, HSDIG_VAL_WITHIN, 1, 0, 0);
+       },
        HSDIG_VAL_WIDTH_TRIGGER},
-      {"runt", hsdig_ConfigureTriggerRunt(vi, "0", -0.1, 0.3, 0, 1, 0, 0), HSDIG_VAL_RUNT_TRIGGER},
-      {"glitch", hsdig_ConfigureTriggerGlitch(vi, "0", 0.0, 1e-8, 0, HSDIG_VAL_LESS_THAN, 1, 0, 0),
+      {"runt", [&] { return hsdig_ConfigureTriggerRunt(vi, "0", -0.1, 0.3, 0, 1, 0, 0); },
+       HSDIG_VAL_RUNT_TRIGGER},
+      {"glitch",
+       [&] {
+         return hsdig_ConfigureTriggerGlitch(vi, "0", 0.0, 1e-8, 0, HSDIG_VAL_LESS_THAN, 1, 0, 0);
+       },
        HSDIG_VAL_GLITCH_TRIGGER},
       {"video",
-       hsdig_ConfigureTriggerVideo(vi, "0", VI_TRUE, HSDIG_VAL_PAL, HSDIG_VAL_VIDEO_LINE_NUMBER,
-                                   600, 0, 1, 0, 0),
+       [&] {
+         return hsdig_ConfigureTriggerVideo(vi, "0", VI_TRUE, HSDIG_VAL_PAL,
+                                            HSDIG_VAL_VIDEO_LINE_NUMBER, 600, 0, 1, 0, 0);
+       },
        HSDIG_VAL_VIDEO_TRIGGER},
-      {"digital", hsdig_ConfigureTriggerDigital(vi, "PFI0", HSDIG_VAL_POSITIVE, 0, 0),
+      {"digital",
+       [&] { return hsdig_ConfigureTriggerDigital(vi, "PFI0", HSDIG_VAL_POSITIVE, 0, 0); },
        HSDIG_VAL_DIGITAL_TRIGGER},
-      {"software", hsdig_ConfigureTriggerSoftware(vi, 0, 0), HSDIG_VAL_SOFTWARE_TRIGGER},
-      {"immediate", hsdig_ConfigureTriggerImmediate(vi), HSDIG_VAL_IMMEDIATE_TRIGGER},
+      {"software", [&] { return hsdig_ConfigureTriggerSoftware(vi, 0, 0); },
+       HSDIG_VAL_SOFTWARE_TRIGGER},
+      {"immediate", [&] { return hsdig_ConfigureTriggerImmediate(vi); },
+       HSDIG_VAL_IMMEDIATE_TRIGGER},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.status, VI_SUCCESS);
+    EXPECT_EQ(c.configure(), VI_SUCCESS);
+    EXPECT_EQ(integer(HSDIG_ATTR_TRIGGER_TYPE), c.type);
   }
   ASSERT_EQ(hsdig_ConfigureTriggerRunt(vi, "0", -0.1, 0.3, 0, 1, 0, 0), VI_SUCCESS);
-  EXPECT_EQ(integer(HSDIG_ATTR_TRIGGER_TYPE), HSDIG_VAL_RUNT_TRIGGER);
   EXPECT_EQ(real(HSDIG_ATTR_TRIGGER_HIGH_LEVEL), 0.3);
   EXPECT_EQ(hsdig_ConfigureTriggerDigital(vi, "0", HSDIG_VAL_POSITIVE, 0, 0),
             HSDIG_ERROR_INVALID_TRIGGER_SOURCE);

@@ -1,6 +1,9 @@
 // Every error class of the driver returns its own status and leaves the
 // session's error information set: primary error, secondary error and an
 // elaboration that names the function.
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 
 #include "DigitizerTestSupport.h"
@@ -107,19 +110,20 @@ TEST_F(ErrorTest, TheFirstErrorOfASessionStaysUntilItIsRead) {
   EXPECT_EQ(takeError(vi).primary, 0) << "success leaves nothing behind";
 }
 
-TEST(DigitizerStatusTable, CodesAreDistinctAndInTheDriverBlock) {
-  std::vector<ViStatus> codes;
-#define HSDIG_COLLECT(NAME, code, text) codes.push_back(static_cast<ViStatus>(code));
-  HSDIG_DRIVER_STATUS(HSDIG_COLLECT)
-#undef HSDIG_COLLECT
-  std::sort(codes.begin(), codes.end());
-  EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end());
-  for (ViStatus c : codes) {
-    SCOPED_TRACE(c);
-    const std::uint32_t u = static_cast<std::uint32_t>(c);
-    EXPECT_TRUE((u & 0xFFFFFF00u) == 0xBFFA5000u || (u & 0xFFFFFF00u) == 0x3FFA5000u);
-  }
+// The status table's codes are distinct and lie in the driver's own block.
+constexpr bool distinctAndInTheDriverBlock() {
+  std::array codes{
+#define HSDIG_CODE(NAME, code, text) static_cast<std::uint32_t>(code),
+      HSDIG_DRIVER_STATUS(HSDIG_CODE)
+#undef HSDIG_CODE
+  };
+  std::ranges::sort(codes);
+  return std::ranges::adjacent_find(codes) == codes.end() &&
+         std::ranges::all_of(codes, [](std::uint32_t c) {
+           return (c & 0xFFFFFF00u) == 0xBFFA5000u || (c & 0xFFFFFF00u) == 0x3FFA5000u;
+         });
 }
+static_assert(distinctAndInTheDriverBlock());
 
 }  // namespace
 }  // namespace hsdig::test

@@ -138,19 +138,26 @@ TEST_F(Dispatch, RoutesByWireNameAndPassesArgumentsInIdOrder) {
 
 TEST_F(Dispatch, SequenceIdIsEchoedOnRepliesAndExceptionReplies) {
   struct Case {
+    const char* what;
     const char* name;
+    TMessageType requestType;
     int32_t seqid;
     TMessageType expected;
   };
   const Case cases[] = {
-      {"pingServer", 7, apache::thrift::protocol::T_REPLY},
-      {"abort", -3, apache::thrift::protocol::T_EXCEPTION},
-      {"noSuchMethod", 0x7fffffff, apache::thrift::protocol::T_EXCEPTION},
+      {"call", "pingServer", apache::thrift::protocol::T_CALL, 7,
+       apache::thrift::protocol::T_REPLY},
+      {"one-way request, answered like a call", "pingServer", apache::thrift::protocol::T_ONEWAY, 4,
+       apache::thrift::protocol::T_REPLY},
+      {"handler throws", "abort", apache::thrift::protocol::T_CALL, -3,
+       apache::thrift::protocol::T_EXCEPTION},
+      {"unknown method", "noSuchMethod", apache::thrift::protocol::T_CALL, 0x7fffffff,
+       apache::thrift::protocol::T_EXCEPTION},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.what);
     MemoryWire request, reply;
-    writeRequest(request, c.name, apache::thrift::protocol::T_CALL, c.seqid,
+    writeRequest(request, c.name, c.requestType, c.seqid,
                  hsdigEP_abort_args());  // an argument record the method may not expect
     RecordingContext ctx;
     EXPECT_TRUE(processor.process(request.protocol, reply.protocol, &ctx, nullptr));
@@ -205,17 +212,6 @@ TEST_F(Dispatch, UnknownMethodGetsOneExceptionReplyAndTheStreamGoesOn) {
   result.read(out.protocol.get());
   EXPECT_EQ(result.success.clientID, 42);
   EXPECT_EQ(handler->lastGuid, "HSDIG_20.0_1");
-}
-
-TEST_F(Dispatch, OneWayRequestIsProcessedLikeACall) {
-  methods::registerClientSession::Args reg;
-  reg.devGUID = "g";
-  reg.processID = 1;
-  writeRequest(in, "registerClientSession", apache::thrift::protocol::T_ONEWAY, 4, reg);
-  EXPECT_TRUE(process());
-  Reply r = readHeader(out);
-  EXPECT_EQ(r.type, apache::thrift::protocol::T_REPLY);
-  EXPECT_EQ(r.seqid, 4);
 }
 
 TEST_F(Dispatch, ReplyTypedRequestIsRefusedWithTheWorkerLockStillHeld) {
@@ -368,22 +364,12 @@ TEST_F(Dispatch, UnknownExtraFieldInTheArgumentsIsSkipped) {
   EXPECT_EQ(handler->lastGuid, "guid");
 }
 
-TEST(DispatchTable, ProcessMapHoldsEveryWireName) {
-  hsdigEPConcurrentProcessor processor(std::make_shared<hsdigEPNull>());
-  const auto& map = processor.processMap();
-  EXPECT_EQ(map.size(), 98u);
-  for (auto name : methods::kWireNames) {
-    SCOPED_TRACE(std::string(name));
-    auto found = map.find(std::string(name));
-    ASSERT_NE(found, map.end());
-    EXPECT_NE(found->second, nullptr);
-  }
-}
-
 TEST(DispatchTable, EveryMethodAnswersUnderItsOwnName) {
   // Each method, sent with an empty argument record, is answered by a reply
-  // under its own wire name: no table entry is wired to another method.
+  // under its own wire name: no table entry is wired to another method, and
+  // the table holds nothing else.
   hsdigEPConcurrentProcessor processor(std::make_shared<hsdigEPNull>());
+  EXPECT_EQ(processor.processMap().size(), 98u);
   int32_t seqid = 0;
   for (auto name : methods::kWireNames) {
     SCOPED_TRACE(std::string(name));

@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include <algorithm>
+#include <iterator>
 
 #include "IviEngine.h"
 
@@ -19,7 +19,10 @@ struct Row {
   {#cname, IVI_ENGINE_CAT(SUPPORTED_, support)},
 #define SUPPORTED_IMPL true
 #define SUPPORTED_NSUP false
-const std::vector<Row> kRows = {IVI_ENGINE_FUNCTIONS(ROW)};
+constexpr Row kRows[] = {IVI_ENGINE_FUNCTIONS(ROW)};
+// The README lists the not-supported functions; these counts keep it honest.
+static_assert(std::size(kRows) == 232);
+static_assert(std::ranges::count_if(kRows, [](const Row& row) { return !row.supported; }) == 38);
 
 TEST(EngineExports, EveryTableFunctionIsExported) {
   void* engine = dlopen("libcvivi.so", RTLD_NOW | RTLD_LOCAL);
@@ -38,10 +41,6 @@ TEST(EngineExports, NotSupportedFunctionsSaySo) {
   EXPECT_EQ(Ivi_ClassDriverNew("a", "b", nullptr, nullptr), IVI_ERROR_FUNCTION_NOT_SUPPORTED);
   EXPECT_EQ(IviScope_InterchangeCheck(1, "f"), IVI_ERROR_FUNCTION_NOT_SUPPORTED);
   EXPECT_EQ(Ivi_GetConfigStoreHandle(nullptr), IVI_ERROR_FUNCTION_NOT_SUPPORTED);
-  size_t unsupported = 0;
-  for (const auto& row : kRows) unsupported += row.supported ? 0 : 1;
-  EXPECT_EQ(kRows.size(), 232u);
-  EXPECT_EQ(unsupported, 38u) << "update the README's list of not-supported functions";
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <poll.h>
 
 #include <map>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -46,21 +45,8 @@ TEST_F(ConcurrentServer, SlowHandlerOnOneConnectionDoesNotDelayTheOthers) {
   caller.join();
 }
 
-// A handler whose abort blocks until the test lets it go, any number of times.
-class RepeatedGateHandler : public hsdigEPNull {
- public:
-  void abort(RetStatus& ret, int32_t vi) override {
-    entered.release();
-    released.acquire();
-    ret.code = vi;
-  }
-  void reset(RetStatus& ret, int32_t vi) override { ret.code = vi; }
-  std::counting_semaphore<> entered{0};
-  std::counting_semaphore<> released{0};
-};
-
 TEST_F(ConcurrentServer, EveryRequestThatOutlastsTheStandbyDelayGivesUpTheLead) {
-  auto handler = std::make_shared<RepeatedGateHandler>();
+  auto handler = std::make_shared<test::RepeatedGateHandler>();
   server_ = std::make_unique<Server>(pipeName_, handler);
   Client slow(pipeName_), quick(pipeName_);
   for (int round = 0; round < 200; ++round) {
@@ -69,11 +55,11 @@ TEST_F(ConcurrentServer, EveryRequestThatOutlastsTheStandbyDelayGivesUpTheLead) 
       slow.client->abort(ret, round);
       EXPECT_EQ(ret.code, round);
     });
-    handler->entered.acquire();
+    handler->inside.acquire();
     // Answered only once a follower has taken the lead from the blocked
     // request; a hand-off that left no timer armed would hang here.
     EXPECT_EQ(quick.reset(round), round);
-    handler->released.release();
+    handler->letGo.release();
     caller.join();
     // Short requests between the rounds: hand-offs that find the timer
     // armed, expired or idle.

@@ -14,6 +14,12 @@
 
 namespace hsdig::test {
 
+// `v` as four big-endian bytes, the form of a frame's length.
+inline std::string bigEndian(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
 // One framed "reset" request, optionally padded by an unknown string field so
 // that the payload has exactly `payloadSize` bytes.
 inline std::string resetFrame(int32_t seqid, int32_t vi, uint32_t payloadSize = 0) {
@@ -38,10 +44,7 @@ inline std::string resetFrame(int32_t seqid, int32_t vi, uint32_t payloadSize = 
     // The padding field costs 7 bytes of header besides its content.
     payload = build(payloadSize - static_cast<uint32_t>(payload.size()) - 7);
   }
-  uint32_t n = static_cast<uint32_t>(payload.size());
-  std::string frame{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
-                    static_cast<char>(n >> 8), static_cast<char>(n)};
-  return frame + payload;
+  return bigEndian(static_cast<uint32_t>(payload.size())) + payload;
 }
 
 // The status codes of the complete "reset" replies framed in `bytes`.

@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 
 #include <atomic>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -21,15 +20,11 @@ namespace hsdig {
 namespace {
 
 using apache::thrift::transport::TTransportException;
+using test::bigEndian;
 using test::Client;
 using test::ConcurrentServer;
 using test::eventually;
 using test::resetFrame;
-
-std::string bigEndian(uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
-}
 
 // One framed "omniReadOrFetch" call asking for `bytes` bytes of waveform.
 std::string fetchFrame(int32_t seqid, int32_t bytes) {
@@ -249,20 +244,8 @@ TEST_F(ConcurrentServer, AnnouncedFramesTakeNoMemoryBeforeTheirBytesCome) {
   EXPECT_LT(peakResidentKiB() - peakBefore, 256 * 1024);
 }
 
-// A handler whose abort blocks until the test lets it go, any number of times.
-class LongCallHandler : public test::GateHandler {
- public:
-  void abort(RetStatus& ret, int32_t vi) override {
-    entered.release();
-    released.acquire();
-    ret.code = vi;
-  }
-  std::counting_semaphore<> entered{0};
-  std::counting_semaphore<> released{0};
-};
-
 TEST_F(ConcurrentServer, LongCallsOfFiveClientsLeaveEveryoneElseServed) {
-  auto handler = std::make_shared<LongCallHandler>();
+  auto handler = std::make_shared<test::RepeatedGateHandler>();
   handler_ = handler;
   start();
   Client existing(pipeName_);
@@ -277,11 +260,11 @@ TEST_F(ConcurrentServer, LongCallsOfFiveClientsLeaveEveryoneElseServed) {
       EXPECT_EQ(ret.code, i);
     });
   }
-  for (int i = 0; i < 5; ++i) handler->entered.acquire();
+  for (int i = 0; i < 5; ++i) handler->inside.acquire();
   EXPECT_EQ(existing.reset(1), 1);
   Client fresh(pipeName_);
   EXPECT_EQ(fresh.reset(2), 2);
-  handler->released.release(5);
+  handler->letGo.release(5);
   for (auto& t : threads) t.join();
 }
 

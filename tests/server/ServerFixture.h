@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 
 #include <thrift/protocol/TBinaryProtocol.h>
@@ -24,6 +25,7 @@
 #include "contract/TransportConfiguration.h"
 #include "hsdigEP.h"
 #include "server/Server.h"
+#include "support/PrivateSocketFolder.h"
 #include "transport/FramedClient.h"
 #include "transport/PipeName.h"
 #include "transport/TPipe.h"
@@ -94,6 +96,19 @@ class GateHandler : public hsdigEPNull {
   Latch release;
 };
 
+// A GateHandler whose "abort" blocks until the test lets it go, any number
+// of times: each call releases `inside` once and takes `letGo` once.
+class RepeatedGateHandler : public GateHandler {
+ public:
+  void abort(RetStatus& ret, int32_t vi) override {
+    inside.release();
+    letGo.acquire();
+    ret.code = vi;
+  }
+  std::counting_semaphore<> inside{0};
+  std::counting_semaphore<> letGo{0};
+};
+
 // A client connection speaking the contract.
 struct Client {
   explicit Client(const std::string& pipeName) {
@@ -123,19 +138,13 @@ struct Client {
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/hsdig-server-test-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    transport::testing::setSocketFolderForTesting(folder_);
+    folder_ = std::make_unique<PrivateSocketFolder>();
     pipeName_ = transport::pipeNameForResource(
         ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
-  void TearDown() override {
-    transport::testing::setSocketFolderForTesting("");
-    rmdir(folder_.c_str());
-  }
+  void TearDown() override { folder_.reset(); }
 
-  std::string folder_;
+  std::unique_ptr<PrivateSocketFolder> folder_;
   std::string pipeName_;
 };
 

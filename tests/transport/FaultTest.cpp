@@ -23,6 +23,7 @@ namespace {
 
 namespace sys = platform::sys;
 using apache::thrift::transport::TTransportException;
+using test::errorOf;
 
 // Failure plans: the next `count` calls of one entry fail with `error`.
 struct Plan {
@@ -73,15 +74,6 @@ int failingSocket(int d, int t, int p) {
 }
 int failingEventfd(unsigned v, int f) {
   return eventfdPlan.take() ? -1 : ::eventfd(v, f);
-}
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no exception";
 }
 
 class FaultTest : public test::ConnectedPipeTest {

@@ -17,15 +17,6 @@ namespace {
 
 using apache::thrift::transport::TTransportException;
 
-std::string listenError(TPipeServer& server) {
-  try {
-    server.listen();
-  } catch (const TTransportException& e) {
-    return e.what();
-  }
-  return "no exception";
-}
-
 class NameLockTest : public test::TransportTest {
  protected:
   // The lock file of this user for the pipe `name`: "<socket path>.<uid>.lock".
@@ -95,7 +86,7 @@ TEST_F(NameLockTest, ALockFileThatIsNotThisUsersPrivateFileIsRefused) {
     ASSERT_EQ(::lstat(lock.c_str(), &before), 0);
 
     TPipeServer server(name);
-    EXPECT_EQ(listenError(server), c.text);
+    EXPECT_EQ(test::errorOf([&] { server.listen(); }), c.text);
     EXPECT_FALSE(server.isOpen());
     EXPECT_NE(::access(pathOf(name).c_str(), F_OK), 0) << "no socket file was made";
     struct stat after {};
@@ -114,7 +105,7 @@ TEST_F(NameLockTest, ALockFileOfAnotherUserIsRefused) {
   ASSERT_EQ(::chown(lock.c_str(), test::kOtherUid, test::kOtherUid), 0);
 
   TPipeServer server(uniqueName());
-  EXPECT_EQ(listenError(server), "TCreateNamedPipe() failed: errno = 1");
+  EXPECT_EQ(test::errorOf([&] { server.listen(); }), "TCreateNamedPipe() failed: errno = 1");
   EXPECT_TRUE(test::sawDiagnostic("TPipeServer::TCreateNamedPipe() GLE=errno = 1"));
   EXPECT_FALSE(server.isOpen());
   EXPECT_NE(::access(pathOf(uniqueName()).c_str(), F_OK), 0) << "no socket file was made";
@@ -143,7 +134,7 @@ TEST_F(NameLockTest, ALockHeldByAnotherProcessFailsTheListenInsteadOfWaitingFore
   ASSERT_EQ(holder.readLine(), "locked");
 
   TPipeServer server(uniqueName());
-  EXPECT_EQ(listenError(server), "TCreateNamedPipe() failed: errno = 11");
+  EXPECT_EQ(test::errorOf([&] { server.listen(); }), "TCreateNamedPipe() failed: errno = 11");
   EXPECT_TRUE(test::sawDiagnostic("TPipeServer::TCreateNamedPipe() GLE=errno = 11"));
   EXPECT_FALSE(server.isOpen());
   EXPECT_NE(::access(pathOf(uniqueName()).c_str(), F_OK), 0) << "no socket file was made";

@@ -30,30 +30,16 @@ TEST(PipeNameTest, NamesFollowTheHashRule) {
       {"byte 0x80 counts as -128", "\x80", "HSDIG_20.0_177445"},
       {"byte 0xFF counts as -1", "\xff", "HSDIG_20.0_177572"},
       {"a two-byte UTF-8 letter", "\xc3\x89", "HSDIG_20.0_5857777"},
+      {"a resource name", "pxi1slot2", "HSDIG_20.0_249902967207467195"},
+      {"the same with blanks and mixed case", "\tPxI1 sLoT2\n", "HSDIG_20.0_249902967207467195"},
+      {"the next slot", "PXI1Slot3", "HSDIG_20.0_249902967207467196"},
+      {"a long name wraps around at 64 bits", std::string(64, 'z'),
+       "HSDIG_20.0_3848932427834323845"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(pipeNameForResource(c.resource), c.expected);
   }
-}
-
-TEST(PipeNameTest, BlanksAndCaseGiveTheSamePipe) {
-  const std::string reference = pipeNameForResource("pxi1slot2");
-  for (const char* variant : {"PXI1Slot2", "  pxi1slot2  ", "PXI1 Slot2", "\tPxI1sLoT2\n"}) {
-    SCOPED_TRACE(variant);
-    EXPECT_EQ(pipeNameForResource(variant), reference);
-  }
-  EXPECT_NE(pipeNameForResource("PXI1Slot3"), reference);
-}
-
-TEST(PipeNameTest, LongNamesWrapAroundWithoutLeadingZeros) {
-  const std::string name = pipeNameForResource(std::string(64, 'z'));
-  ASSERT_EQ(name.rfind("HSDIG_20.0_", 0), 0u);
-  const std::string digits = name.substr(11);
-  ASSERT_FALSE(digits.empty());
-  EXPECT_NE(digits.front(), '0');
-  EXPECT_LE(digits.size(), 20u);
-  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos);
 }
 
 class PipePathTest : public test::TransportTest {};
@@ -118,12 +104,6 @@ TEST_F(PipePathTest, SocketFolderIsCreatedForEveryUserAndCheckedWhenPresent) {
 // A third user: neither this process's nor test::kOtherUid.
 constexpr int kThirdUid = 65533;
 
-struct stat folderStat(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info;
-}
-
 TEST_F(PipePathTest, AFolderOfAnotherUserIsRefusedToEveryOtherUserButRoot) {
   HSDIG_REQUIRE_ROOT();
   // Whoever makes the folder first could replace every other user's socket.
@@ -135,7 +115,7 @@ TEST_F(PipePathTest, AFolderOfAnotherUserIsRefusedToEveryOtherUserButRoot) {
   test::Peer refused({"serve", planted, "pipe", "same"}, test::kOtherUid);
   EXPECT_EQ(refused.readLine(), "TCreateNamedPipe() failed: errno = 1");
   EXPECT_NE(::access((planted + "/pipe").c_str(), F_OK), 0) << "no socket file was made";
-  const struct stat kept = folderStat(planted);
+  const struct stat kept = test::statOf(planted);
   EXPECT_EQ(kept.st_uid, static_cast<uid_t>(kThirdUid)) << "a user who is not root repairs nothing";
   EXPECT_EQ(kept.st_mode & 07777, 01777u);
 
@@ -165,7 +145,7 @@ TEST_F(PipePathTest, RootTakesBackAFolderOfAnotherUser) {
     ASSERT_EQ(::chmod(planted.c_str(), c.mode), 0);
 
     EXPECT_EQ(ensureSocketFolder(planted), 0);
-    const struct stat repaired = folderStat(planted);
+    const struct stat repaired = test::statOf(planted);
     EXPECT_TRUE(S_ISDIR(repaired.st_mode));
     EXPECT_EQ(repaired.st_uid, 0u);
     EXPECT_EQ(repaired.st_gid, 0u);
@@ -185,8 +165,8 @@ TEST_F(PipePathTest, RootTakesBackAFolderOfAnotherUser) {
     EXPECT_TRUE(client.isOpen());
   }
   testing::setSocketFolderForTesting(folder());
-  EXPECT_EQ(folderStat(planted).st_uid, 0u);
-  EXPECT_EQ(folderStat(planted).st_mode & 07777, 01777u);
+  EXPECT_EQ(test::statOf(planted).st_uid, 0u);
+  EXPECT_EQ(test::statOf(planted).st_mode & 07777, 01777u);
 }
 
 TEST_F(PipePathTest, AFolderOthersMayWriteToWithoutTheStickyBitIsRefused) {
@@ -216,7 +196,7 @@ TEST_F(PipePathTest, AFolderOthersMayWriteToWithoutTheStickyBitIsRefused) {
     }
     testing::setSocketFolderForTesting(folder());
     EXPECT_NE(::access((open + "/pipe").c_str(), F_OK), 0) << "no socket file was made";
-    EXPECT_EQ(folderStat(open).st_mode & 07777, c.mode) << "the folder is left as it was";
+    EXPECT_EQ(test::statOf(open).st_mode & 07777, c.mode) << "the folder is left as it was";
   }
   if (!test::canSwitchUser()) return;
   // A user who is not root refuses such a folder of its own just the same.

@@ -24,11 +24,9 @@ namespace hsdig::transport {
 namespace {
 
 using apache::thrift::transport::TTransportException;
-
-bool readableNow(int fd) {
-  pollfd entry{fd, POLLIN, 0};
-  return ::poll(&entry, 1, 0) == 1;
-}
+using test::errorOf;
+using test::readableNow;
+using test::statOf;
 
 void waitReadable(int fd) {
   pollfd entry{fd, POLLIN, 0};
@@ -41,22 +39,6 @@ void expectPassage(TPipe& from, TPipe& to, const std::string& text) {
   std::string got(text.size(), '\0');
   to.readAll(reinterpret_cast<uint8_t*>(got.data()), static_cast<uint32_t>(got.size()));
   EXPECT_EQ(got, text);
-}
-
-template <class F>
-std::string transportErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const TTransportException& e) {
-    return e.what();
-  }
-  return "no exception";
-}
-
-struct stat statOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info;
 }
 
 class PipeServerTest : public test::TransportTest {};
@@ -119,22 +101,28 @@ TEST_F(PipeServerTest, TheListenEventFollowsPendingAndCachedClients) {
   expectPassage(*a, first, "back to the first");
 }
 
-TEST_F(PipeServerTest, AClientAlreadyWaitingAtListenIsServedThroughTheCache) {
+TEST_F(PipeServerTest, AClientAlreadyWaitingIsServedByEitherAccept) {
   // The socket exists (listen), a client connects, and only then does the
-  // server take its first look: accept must return that client at once.
+  // server take its first look: accept must return that client at once,
+  // and the library's accept() hands it out as a pipe.
   TPipeServer server(uniqueName());
   server.listen();
-  TPipe client(uniqueName());
-  client.open();
+  TPipe early(uniqueName()), later(uniqueName());
+  early.open();
   auto accepted = server.acceptPipe();
-  expectPassage(client, *accepted, "early");
+  expectPassage(early, *accepted, "early");
+  later.open();
+  auto pipe = std::dynamic_pointer_cast<TPipe>(server.accept());
+  ASSERT_NE(pipe, nullptr);
+  EXPECT_TRUE(pipe->isOpen());
+  expectPassage(later, *pipe, "through accept()");
 }
 
 TEST_F(PipeServerTest, InterruptFailsTheWaitingAcceptAndWakesTheWaiter) {
   TPipeServer server(uniqueName());
   server.listen();
   std::string failure;
-  std::thread acceptor([&] { failure = transportErrorOf([&] { server.acceptPipe(); }); });
+  std::thread acceptor([&] { failure = errorOf([&] { server.acceptPipe(); }); });
   server.interrupt();
   acceptor.join();
   EXPECT_EQ(failure, "TPipeServer: client connection failed");
@@ -143,33 +131,20 @@ TEST_F(PipeServerTest, InterruptFailsTheWaitingAcceptAndWakesTheWaiter) {
   // Interrupted for good: later accepts fail too, even with a client pending.
   TPipe late(uniqueName());
   late.open();
-  EXPECT_EQ(transportErrorOf([&] { server.acceptPipe(); }),
-            "TPipeServer: client connection failed");
+  EXPECT_EQ(errorOf([&] { server.acceptPipe(); }), "TPipeServer: client connection failed");
 }
 
 TEST_F(PipeServerTest, AcceptOnAClosedServerFails) {
   TPipeServer server(uniqueName());
-  EXPECT_EQ(transportErrorOf([&] { server.acceptPipe(); }),
+  EXPECT_EQ(errorOf([&] { server.acceptPipe(); }),
             "TNamedPipeServer: someone called accept on a closed pipe server");
   server.listen();
   auto impl = server.getImpl();
   server.close();
   EXPECT_FALSE(server.isOpen());
-  EXPECT_EQ(transportErrorOf([&] { impl->acceptImpl(); }),
+  EXPECT_EQ(errorOf([&] { impl->acceptImpl(); }),
             "TNamedPipeServer: someone called accept on a closed pipe server");
   EXPECT_NE(::access(pathOf(uniqueName()).c_str(), F_OK), 0);
-}
-
-TEST_F(PipeServerTest, TheLibrarysAcceptHandsOutPipes) {
-  TPipeServer server(uniqueName());
-  server.listen();
-  TPipe client(uniqueName());
-  client.open();
-  auto transport = server.accept();
-  auto pipe = std::dynamic_pointer_cast<TPipe>(transport);
-  ASSERT_NE(pipe, nullptr);
-  EXPECT_TRUE(pipe->isOpen());
-  expectPassage(client, *pipe, "through accept()");
 }
 
 TEST_F(PipeServerTest, ASecondListenOnALiveNameFailsAndTheFirstServesOn) {
@@ -178,7 +153,7 @@ TEST_F(PipeServerTest, ASecondListenOnALiveNameFailsAndTheFirstServesOn) {
   const ino_t inode = statOf(pathOf(uniqueName())).st_ino;
   {
     TPipeServer second(uniqueName());
-    EXPECT_EQ(transportErrorOf([&] { second.listen(); }), "TCreateNamedPipe() failed: errno = 98");
+    EXPECT_EQ(errorOf([&] { second.listen(); }), "TCreateNamedPipe() failed: errno = 98");
     EXPECT_TRUE(test::sawDiagnostic("TPipeServer::TCreateNamedPipe() GLE=errno = 98"));
     EXPECT_FALSE(second.isOpen());
   }
@@ -198,7 +173,7 @@ TEST_F(PipeServerTest, ASecondListenOnAnotherProcesssLiveNameFails) {
   test::Peer peer({"serve", folder(), uniqueName(), "same"});
   ASSERT_EQ(peer.readLine(), "listening");
   TPipeServer server(uniqueName());
-  EXPECT_EQ(transportErrorOf([&] { server.listen(); }), "TCreateNamedPipe() failed: errno = 98");
+  EXPECT_EQ(errorOf([&] { server.listen(); }), "TCreateNamedPipe() failed: errno = 98");
   test::Peer client({"connect", folder(), uniqueName(), "same"});
   EXPECT_EQ(client.readLine(), "connected");
   EXPECT_EQ(client.readLine(), "pong") << "the first server still answers";
@@ -238,7 +213,7 @@ TEST_F(PipeServerTest, ServersRacingForAStaleNameLeaveExactlyOneWinner) {
   for (int i = 0; i < kServers; ++i)
     threads.emplace_back([&, i] {
       start.arrive_and_wait();
-      outcomes[i] = transportErrorOf([&] { servers[i]->listen(); });
+      outcomes[i] = errorOf([&] { servers[i]->listen(); });
     });
   for (auto& thread : threads) thread.join();
 
@@ -271,7 +246,7 @@ TEST_F(PipeServerTest, ANameTakenByAnotherKindOfFileIsLeftAlone) {
   const std::string path = pathOf(uniqueName());
   std::ofstream(path) << "not a socket";
   TPipeServer server(uniqueName());
-  EXPECT_EQ(transportErrorOf([&] { server.listen(); }), "TCreateNamedPipe() failed: errno = 98");
+  EXPECT_EQ(errorOf([&] { server.listen(); }), "TCreateNamedPipe() failed: errno = 98");
   std::ifstream kept(path);
   std::string text;
   std::getline(kept, text);
@@ -304,7 +279,7 @@ TEST_F(PipeServerTest, UnusablePathsFailTheListen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TPipeServer server(c.name);
-    EXPECT_EQ(transportErrorOf([&] { server.listen(); }), c.text);
+    EXPECT_EQ(errorOf([&] { server.listen(); }), c.text);
     EXPECT_FALSE(server.isOpen());
   }
 }

@@ -26,6 +26,7 @@ namespace hsdig::transport {
 namespace {
 
 using apache::thrift::transport::TTransportException;
+using test::readableNow;
 
 std::vector<uint8_t> pattern(size_t size) {
   std::vector<uint8_t> bytes(size);
@@ -35,12 +36,6 @@ std::vector<uint8_t> pattern(size_t size) {
 
 const uint8_t* bytesOf(const char* text) {
   return reinterpret_cast<const uint8_t*>(text);
-}
-
-// Whether `fd` polls readable right now.
-bool readableNow(int fd) {
-  pollfd entry{fd, POLLIN, 0};
-  return ::poll(&entry, 1, 0) == 1;
 }
 
 // A raw listening socket at `path`, for servers that misbehave on purpose.

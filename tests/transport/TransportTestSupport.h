@@ -7,8 +7,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,13 @@ int openDescriptorCount();
 // Lines written to the diagnostic output since the fixture started.
 std::vector<std::string> diagnostics();
 bool sawDiagnostic(const std::string& line);
+
+// The text of what `f` throws, or "no exception".
+std::string errorOf(const std::function<void()>& f);
+// Whether `fd` polls readable right now.
+bool readableNow(int fd);
+// The lstat of `path`, which must exist.
+struct stat statOf(const std::string& path);
 
 class TransportTest : public ::testing::Test {
  protected:
