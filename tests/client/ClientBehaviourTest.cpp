@@ -110,10 +110,6 @@ class EchoHandler : public hsdigEPNull {
 class SharedClient : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/hsdig-client-test-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    transport::testing::setSocketFolderForTesting(folder_);
     server_ = std::make_unique<Server>(transport::pipeNameForResource(kResource),
                                        std::make_shared<EchoHandler>());
     session_ = std::make_unique<ClientSession>(kResource);
@@ -121,11 +117,9 @@ class SharedClient : public ::testing::Test {
   void TearDown() override {
     session_.reset();
     server_->stop();
-    transport::testing::setSocketFolderForTesting("");
-    rmdir(folder_.c_str());
   }
   static constexpr const char* kResource = "PXI9::SharedClient";
-  std::string folder_;
+  PrivateSocketFolder folder_;
   std::unique_ptr<Server> server_;
   std::unique_ptr<ClientSession> session_;
 };

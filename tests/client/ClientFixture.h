@@ -22,6 +22,7 @@
 #include "hsdigEP_methods.h"
 #include "server/Server.h"
 #include "support/EngineSession.h"
+#include "support/PrivateSocketFolder.h"
 #include "transport/PipeName.h"
 
 namespace hsdig::test {
@@ -213,16 +214,10 @@ class RecordingHandler : public hsdigEPIf {
 class ServedResource {
  public:
   explicit ServedResource(std::string resource) : resource_(std::move(resource)) {
-    char folder[] = "/tmp/hsdig-client-test-XXXXXX";
-    EXPECT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    transport::testing::setSocketFolderForTesting(folder_);
     start();
   }
   ~ServedResource() {
     stop();
-    transport::testing::setSocketFolderForTesting("");
-    rmdir(folder_.c_str());
   }
   void start() {
     server_ = std::make_unique<Server>(transport::pipeNameForResource(resource_), handler);
@@ -236,8 +231,8 @@ class ServedResource {
   std::shared_ptr<RecordingHandler> handler = std::make_shared<RecordingHandler>();
 
  private:
+  PrivateSocketFolder folder_;
   std::string resource_;
-  std::string folder_;
   std::unique_ptr<Server> server_;
 };
 
