@@ -29,6 +29,7 @@
 
 #include "contract/Diagnostics.h"
 #include "contract/TBulkStringBinaryProtocol.h"
+#include "support/BenchServers.h"
 #include "contract/TransportConfiguration.h"
 #include "hsdigEP.h"
 #include "server/Server.h"
@@ -124,42 +125,6 @@ std::string socketPath(const std::string& name) {
   return "/tmp/hsdig-bench-" + name;
 }
 
-void serveRawEcho(const std::string& path) {
-  ::unlink(path.c_str());
-  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listener, 128) != 0) {
-    std::abort();
-  }
-  std::thread([listener] {
-    for (;;) {
-      int fd = ::accept(listener, nullptr, nullptr);
-      if (fd < 0) return;
-      std::thread([fd] {
-        char buf[64];
-        for (;;) {
-          size_t got = 0;
-          while (got < sizeof buf) {
-            ssize_t n = ::read(fd, buf + got, sizeof buf - got);
-            if (n <= 0) {
-              ::close(fd);
-              return;
-            }
-            got += static_cast<size_t>(n);
-          }
-          if (::write(fd, buf, sizeof buf) != sizeof buf) {
-            ::close(fd);
-            return;
-          }
-        }
-      }).detach();
-    }
-  }).detach();
-}
-
 // Frames of the contract's size on both sides of the stock server.
 class ContractFramedFactory : public apache::thrift::transport::TTransportFactory {
  public:
@@ -176,17 +141,7 @@ void serveStockThreaded(const std::string& path) {
       std::make_shared<apache::thrift::transport::TServerSocket>(path),
       std::make_shared<ContractFramedFactory>(), hsdig::contract::makeProtocolFactory());
   std::thread([server] { server->serve(); }).detach();
-  // Serving has started once a connection is accepted.
-  for (;;) {
-    try {
-      apache::thrift::transport::TSocket probe(path);
-      probe.open();
-      probe.close();
-      return;
-    } catch (...) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
+  hsdig::bench::waitUntilAccepting(path);
 }
 
 void serveOurs(const std::string& pipeName) {
@@ -476,7 +431,7 @@ int main(int argc, char** argv) {
               "afterMiB");
   Figures results[3];
   const Target* targets[3] = {&raw, &stock, &ours};
-  const std::function<void()> serves[3] = {[&] { serveRawEcho(rawPath); },
+  const std::function<void()> serves[3] = {[&] { hsdig::bench::serveRawEcho(rawPath); },
                                            [&] { serveStockThreaded(stockPath); },
                                            [&] { serveOurs(ourName); }};
   std::vector<int> chosen;
