@@ -25,6 +25,8 @@
   X(kInvalidParameter, 0xBFFA000F,                                                                \
     "Invalid parameter. A parameter of the function has a value that is not allowed, "            \
     "for example a negative buffer size or a missing output pointer.")                            \
+  X(kFunctionNotSupported, 0xBFFA0011,                                                            \
+    "The function is not supported by the IVI engine.")                                           \
   X(kInvalidValue, 0xBFFA0010,                                                                    \
     "Invalid value. A parameter or attribute has a value out of range, for example a "            \
     "requested number of samples or points, or a record longer than the number of "               \

@@ -1,5 +1,7 @@
 #include "server/Server.h"
 
+#include "server/APIServer.h"
+
 #include "contract/TransportConfiguration.h"
 #include "server/ServerStartObserver.h"
 #include "server/hsdigEPConcurrentProcessor.h"
@@ -28,6 +30,9 @@ Server::Server(const std::string& pipeName, std::shared_ptr<hsdigEPIf> handler)
   observer->startInterface().waitForStart();
   server_ = std::move(server);
 }
+
+Server::Server(const std::string& pipeName)
+    : Server(pipeName, std::make_shared<server::APIServer>()) {}
 
 Server::~Server() {
   stop();

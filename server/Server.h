@@ -40,6 +40,8 @@ class Server : public ServerBase {
   // Throws what listening throws (for example when another live server owns
   // the name); nothing is left behind then.
   Server(const std::string& pipeName, std::shared_ptr<hsdigEPIf> handler);
+  // The same with the service's own handler (APIServer).
+  explicit Server(const std::string& pipeName);
   ~Server() override;
 
   // Test view of the running concurrent server (null after stop).

@@ -279,6 +279,27 @@ HSDIGREMOTE_API ViStatus hsdigRemote_ClearWaveformMeasurementStats(ViSession vi,
                                                                    ViConstString channelList,
                                                                    ViInt32 clearableMeasurementFunction);
 
+/* ---- Server role ----
+ * The process that owns the instrument gives remote clients access to one of
+ * its own driver sessions (the host session). */
+
+/* Serves `resourceName` for `hostSession` until FreeServer: up to five
+ * clients may register. A second call for the same resource (also written
+ * with another case or other white space) and session does nothing; for
+ * another session it gives 0xBFFA9178. A null name gives 0xBFFA0058; a pipe
+ * name that another user serves gives the transport's status. */
+HSDIGREMOTE_API ViStatus hsdigRemote_AllocateServer(ViConstString resourceName,
+                                                    ViSession hostSession);
+/* Stops the server of `hostSession` (every connection closes, every thread
+ * ends) and forgets its clients; 0 also when there is none. */
+HSDIGREMOTE_API ViStatus hsdigRemote_FreeServer(ViSession hostSession);
+/* Takes control back from the remote client that holds it; *controlRevoked
+ * tells whether one did. Asked from inside a call that a remote client runs
+ * on this thread, it changes nothing and reports VI_FALSE. A null pointer
+ * gives 0xBFFA000F. */
+HSDIGREMOTE_API ViStatus hsdigRemote_RevokeControl(ViSession hostSession,
+                                                   ViBoolean* controlRevoked);
+
 /* ---- Errors ----
  * A failing or warning call leaves its error in the session's error
  * information (primary error, secondary error, elaboration); session 0 holds

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Codes.h"
 #include "errors/Exception.h"
 #include "server/ClientRegistrar.h"
 #include "server/ProcessLiveness.h"
@@ -17,17 +18,6 @@
 namespace hsdig::server {
 namespace {
 
-constexpr int32_t kHostFull = -1074118610;  // 0xBFFA402E
-constexpr int32_t kUnknownClient = -1074130544;  // 0xBFFA1190
-
-int32_t codeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.status().code();
-  }
-  return 0;
-}
 
 // A registrar whose processes are gone exactly when the test says so.
 class Registrar : public ::testing::Test {

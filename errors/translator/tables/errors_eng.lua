@@ -18,7 +18,7 @@
 local entries = {
   -- 6. The stand-in IVI engine's own codes -------------------------------------
   -- Codes the engine shares with section 1 (0xBFFA0000, 0xBFFA0009, 0xBFFA000F,
-  -- 0xBFFA0010, 0xBFFA0013, 0xBFFA004A, 0xBFFA004C, 0xBFFA0058) and section 2
+  -- 0xBFFA0010, 0xBFFA0011, 0xBFFA0013, 0xBFFA004A, 0xBFFA004C, 0xBFFA0058) and section 2
   -- (0xBFFA1190) keep their text there. The engine defines no warnings.
   [0xBFFA0002] = "A file could not be opened, for example because it does not exist or this " ..
     "process may not read it.",
@@ -26,7 +26,6 @@ local entries = {
   [0xBFFA000C] = "The attribute ID is not recognized by the IVI engine session.",
   [0xBFFA000D] = "The attribute is read-only and cannot be set.",
   [0xBFFA000E] = "The attribute is write-only and cannot be read.",
-  [0xBFFA0011] = "The function is not supported by the IVI engine.",
   [0xBFFA0012] = "The attribute is not supported by this session.",
   [0xBFFA0014] = "The type is not a valid attribute type.",
   [0xBFFA0015] = "The attribute and the function that reads or writes it do not have the same data type.",
