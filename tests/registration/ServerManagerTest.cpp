@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -253,12 +255,59 @@ TEST_F(ServerRole, FiveClientProcessesPerHostAndAKilledOneMakesRoom) {
 }
 
 TEST_F(ServerRole, AServedNameFailsTheAllocationAndLeavesNothingBehind) {
-  // Another server already serves the name (not through the manager).
-  Server other(transport::pipeNameForResource("PXI1::Slot7"));
-  const ViStatus status = hsdigRemote_AllocateServer("PXI1::Slot7", host_);
-  EXPECT_LT(status, 0);
-  EXPECT_EQ(ServerManager::instance().findServerByHost(host_), nullptr);
-  other.stop();
+  const auto entries = [](const char* folder) {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+    return count;
+  };
+  const std::size_t descriptors = entries("/proc/self/fd");
+  const std::size_t threads = entries("/proc/self/task");
+  {
+    // Another server already serves the name (not through the manager).
+    Server other(transport::pipeNameForResource("PXI1::Slot7"));
+    EXPECT_LT(hsdigRemote_AllocateServer("PXI1::Slot7", host_), 0);
+    EXPECT_EQ(ServerManager::instance().findServerByHost(host_), nullptr);
+  }
+  // The other server has ended: what is left would be the allocation's.
+  EXPECT_EQ(entries("/proc/self/fd"), descriptors) << "no descriptor left behind";
+  // A joined thread may stay listed for a moment; one that never ends keeps
+  // this wait, and the test, from finishing.
+  while (entries("/proc/self/task") > threads) std::this_thread::yield();
+}
+
+// Hosts allocating, registering, revoking and freeing at once, each on its
+// own resource; run under the thread sanitizer, this also checks the lock
+// order of the manager and the registrar.
+TEST_F(ServerRole, ManyHostsAtOnce) {
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string resource = "PXI2::Slot" + std::to_string(t);
+      const ViSession host = 5000 + static_cast<ViSession>(t);
+      for (int round = 0; round < 5; ++round) {
+        if (hsdigRemote_AllocateServer(resource.c_str(), host) != 0) ++failures;
+        client::Client client;
+        Status status;
+        uint32_t stolen = 0;
+        try {
+          client.connect(1, resource, stolen, status);
+        } catch (...) {
+          ++failures;
+        }
+        ViBoolean revoked = VI_TRUE;
+        if (hsdigRemote_RevokeControl(host, &revoked) != 0 || revoked != VI_FALSE) ++failures;
+        client.disconnect(status);
+        if (hsdigRemote_FreeServer(host) != 0) ++failures;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_EQ(ServerManager::instance().findServerByHost(5000 + static_cast<ViSession>(t)),
+              nullptr);
+  }
 }
 
 }  // namespace
