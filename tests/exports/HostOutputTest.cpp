@@ -76,4 +76,15 @@ TEST(HostThriftOutput, StaysTheHostsWhileLoadedAndAfterUnloading) {
   EXPECT_EQ(outcome.output, "3 lines reached the host\n");
 }
 
+// Servers still running when the library is unloaded are stopped and
+// joined first, so no thread of theirs runs on into the unmapped library.
+TEST(HostUnload, ServersStillRunningEndBeforeTheLibraryGoes) {
+  const Outcome outcome = run({sibling("server_unload_host"), HSDIG_LIBRARY_PATH});
+  ASSERT_FALSE(WIFSIGNALED(outcome.waitStatus))
+      << "the host died of signal " << WTERMSIG(outcome.waitStatus) << " ("
+      << ::strsignal(WTERMSIG(outcome.waitStatus)) << ")\n"
+      << outcome.output;
+  EXPECT_EQ(outcome.output, "served and unloaded\n");
+}
+
 }  // namespace
