@@ -8,6 +8,7 @@
 #include "errors/Exception.h"
 #include "transport/FramedClient.h"
 #include "transport/PipeName.h"
+#include "transport/TNamedPipeImpl.h"
 
 namespace hsdig::client {
 
@@ -87,6 +88,12 @@ void Client::checkStatus(const RetStatus& status) {
 void Client::setReadTimeout(int32_t milliseconds) {
   std::lock_guard<std::mutex> lock(timeoutMutex_);
   if (pipe_) pipe_->setTimeouts(milliseconds, kWriteTimeoutMs);
+}
+
+int32_t Client::pipeReadTimeoutMs() const {
+  auto pipe = pipe_;
+  auto impl = pipe ? std::dynamic_pointer_cast<transport::TNamedPipeImpl>(pipe->getImpl()) : nullptr;
+  return impl ? impl->readTimeoutMs() : -1;
 }
 
 Client::ReadTimeoutGuard::~ReadTimeoutGuard() {

@@ -45,6 +45,8 @@ class Client : public ClientInterface {
   // The pipe's read time-out, changed under the client's mutex. Every
   // operation of the concurrent client waits that long for its reply.
   void setReadTimeout(int32_t milliseconds);
+  // The read time-out the pipe itself holds now; -1 when it has none.
+  int32_t pipeReadTimeoutMs() const;
   // The concurrent client; null before connect and after disconnect.
   hsdigEPConcurrentClient* concurrentClient() const { return client_.get(); }
 

@@ -9,6 +9,7 @@
 #ifndef HSDIGREMOTE_HSDIGREMOTE_H
 #define HSDIGREMOTE_HSDIGREMOTE_H
 
+#include "hsdigRemote/hsdigRecords.h"
 #include "hsdigRemote/vitypes.h"
 
 #define HSDIGREMOTE_API __attribute__((visibility("default")))
@@ -278,6 +279,56 @@ HSDIGREMOTE_API ViStatus hsdigRemote_FetchMeasurementStats(ViSession vi, ViConst
 HSDIGREMOTE_API ViStatus hsdigRemote_ClearWaveformMeasurementStats(ViSession vi,
                                                                    ViConstString channelList,
                                                                    ViInt32 clearableMeasurementFunction);
+
+/* ---- Waveforms and coefficients ----
+ * The fetch family: the samples of every record of the channel list, record
+ * i at element i x numSamples of wfm (numSamples -1: the record length), and
+ * one timing record per record in wfmInfo. The samples and records are
+ * copied only after a reply without error; a reply that would not fit the
+ * caller's arrays (more records than it announces, or more bytes than
+ * records x numSamples samples) is refused with 0xBFFA9150 and copies
+ * nothing. A null wfm or wfmInfo gives 0xBFFA0058 and sends nothing. The
+ * reply is waited for timeout seconds + 60 s (without limit for a negative
+ * timeout). */
+HSDIGREMOTE_API ViStatus hsdigRemote_Fetch(ViSession vi, ViConstString channelList, ViReal64 timeout,
+                                           ViInt32 numSamples, ViReal64 wfm[],
+                                           hsdigWfmInfo wfmInfo[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchBinary8(ViSession vi, ViConstString channelList,
+                                                  ViReal64 timeout, ViInt32 numSamples,
+                                                  ViInt8 wfm[], hsdigWfmInfo wfmInfo[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchBinary16(ViSession vi, ViConstString channelList,
+                                                   ViReal64 timeout, ViInt32 numSamples,
+                                                   ViInt16 wfm[], hsdigWfmInfo wfmInfo[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchBinary32(ViSession vi, ViConstString channelList,
+                                                   ViReal64 timeout, ViInt32 numSamples,
+                                                   ViInt32 wfm[], hsdigWfmInfo wfmInfo[]);
+/* Complex samples: a (real, imaginary) pair per sample. */
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchComplex(ViSession vi, ViConstString channelList,
+                                                  ViReal64 timeout, ViInt32 numSamples,
+                                                  ViReal64 wfm[], hsdigWfmInfo wfmInfo[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchComplexBinary16(ViSession vi, ViConstString channelList,
+                                                          ViReal64 timeout, ViInt32 numSamples,
+                                                          ViInt16 wfm[], hsdigWfmInfo wfmInfo[]);
+/* Acquires, then fetches. */
+HSDIGREMOTE_API ViStatus hsdigRemote_Read(ViSession vi, ViConstString channelList, ViReal64 timeout,
+                                          ViInt32 numSamples, ViReal64 wfm[],
+                                          hsdigWfmInfo wfmInfo[]);
+/* An array measurement of every record; only the first timing record is
+ * filled. */
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchArrayMeasurement(ViSession vi, ViConstString channelList,
+                                                           ViReal64 timeout,
+                                                           ViInt32 arrayMeasFunction,
+                                                           ViInt32 measWfmSize, ViReal64 measWfm[],
+                                                           hsdigWfmInfo wfmInfo[]);
+/* At most bufferSize coefficient sets; *numberOfCoefficientSets tells how
+ * many there are. */
+HSDIGREMOTE_API ViStatus hsdigRemote_GetScalingCoefficients(ViSession vi, ViConstString channelList,
+                                                            ViInt32 bufferSize,
+                                                            hsdigCoefficientInfo coefficientInfo[],
+                                                            ViInt32* numberOfCoefficientSets);
+HSDIGREMOTE_API ViStatus hsdigRemote_GetNormalizationCoefficients(
+    ViSession vi, ViConstString channelList, ViInt32 bufferSize,
+    hsdigCoefficientInfo coefficientInfo[], ViInt32* numberOfCoefficientSets);
 
 /* ---- Server role ----
  * The process that owns the instrument gives remote clients access to one of

@@ -1,0 +1,273 @@
+// The fetch family and the coefficient queries. Unlike the one-call
+// exports, they check their output pointers before anything is sent,
+// stretch the pipe's read time-out to the driver time-out of the call, and
+// copy the samples and records only after a reply without error (the
+// coefficient queries copy before the status is checked).
+#include <thrift/Thrift.h>
+#include <thrift/protocol/TProtocolException.h>
+#include <thrift/transport/TTransportException.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "client/ExportFrame.h"
+#include "errors/ErrorDescription.h"
+#include "errors/Exception.h"
+#include "errors/StatusCodes.h"
+#include "hsdigRemote/hsdigRemote.h"
+
+namespace hsdig::client {
+
+namespace {
+
+using apache::thrift::protocol::TProtocolException;
+
+// Throws 0xBFFA0058 naming the parameter when `pointer` is null.
+void checkPointerArgument(const void* pointer, const char* name) {
+  if (pointer != nullptr) return;
+  Status status(status::kNullPointer);
+  description::addUsage(status, "kUsageTypeParameterName", name);
+  throw Exception(status);
+}
+
+// How long to wait for a reply: the driver time-out and one minute more;
+// without limit for a negative time-out (and beyond what the time-out can
+// hold).
+int32_t readTimeoutFor(double timeoutSeconds) {
+  constexpr int32_t kNoLimit = 0x7FFFFFFF;
+  if (timeoutSeconds < 0) return kNoLimit;
+  const double milliseconds = timeoutSeconds * 1000.0 + 60000.0;
+  return milliseconds >= static_cast<double>(kNoLimit) ? kNoLimit
+                                                       : static_cast<int32_t>(milliseconds);
+}
+
+// The call frame of the family: the client, the boundary, the warning and
+// finishCall with the fetch family's secondary code.
+ViStatus runCall(ViSession vi, const std::function<void(Client&, hsdigEPConcurrentClient&, Status&)>& call) noexcept {
+  try {
+    Status status;
+    CallError callError;
+    Client* client = nullptr;
+    try {
+      client = dynamic_cast<Client*>(&ClientManager::instance().getClient(vi));
+      if (client != nullptr) {
+        hsdigEPConcurrentClient* remote = client->concurrentClient();
+        if (remote == nullptr) {
+          throw apache::thrift::transport::TTransportException(
+              apache::thrift::transport::TTransportException::NOT_OPEN);
+        }
+        call(*client, *remote, status);
+      }
+    } catch (...) {
+      remoteErrorConverter().captureCurrentException(status, callError);
+    }
+    if (client != nullptr) client->takePendingWarning(callError);
+    IviWrapper wrapper(vi);
+    return remoteErrorConverter().finishCall(wrapper, status, callError, languageOf(wrapper),
+                                             kSecondaryErrorFetch);
+  } catch (...) {
+    return boundaryStatus();
+  }
+}
+
+void copyRecord(const TypeWfmInfo& from, hsdigWfmInfo& to) {
+  to = hsdigWfmInfo{};
+  to.absoluteInitialX = from.absoluteInitialX;
+  to.relativeInitialX = from.relativeInitialX;
+  to.xIncrement = from.xIncrement;
+  to.actualSamples = from.actualSamples;
+  to.offset = from.offset;
+  to.gain = from.gain;
+  to.reserved1 = from.reserved1;
+  to.reserved2 = from.reserved2;
+}
+
+}  // namespace
+
+// The reply of a waveform call and the caller's two arrays: the samples
+// (`samplesPerRecord` samples of `sampleBytes` each per record; -1 for the
+// record length, which the caller sized its array by) and the records.
+class WaveformRecordsSink {
+ public:
+  WaveformRecordsSink(void* samples, std::size_t sampleBytes, int32_t samplesPerRecord,
+                      hsdigWfmInfo* records, bool firstRecordOnly)
+      : samples_(samples),
+        sampleBytes_(sampleBytes),
+        samplesPerRecord_(samplesPerRecord),
+        records_(records),
+        firstRecordOnly_(firstRecordOnly) {}
+
+  RetWfmRecords reply;
+
+  // After a reply without error: the samples and the records into the
+  // caller's arrays. A reply that does not fit them copies nothing.
+  void copy() const {
+    const auto& list = reply.wfmInfoList;
+    const auto& data = reply.wfmData;
+    if (reply.numRecords < 0) refuse("a negative number of records");
+    if (!firstRecordOnly_ && list.size() > static_cast<std::size_t>(reply.numRecords)) {
+      refuse("more timing records than the reply's records");
+    }
+    if (samplesPerRecord_ >= 0) {
+      const uint64_t room = static_cast<uint64_t>(reply.numRecords) *
+                            static_cast<uint64_t>(samplesPerRecord_) * sampleBytes_;
+      if (data.size() > room) refuse("more samples than the caller's records hold");
+    }
+    if (firstRecordOnly_) {
+      if (!list.empty()) copyRecord(list.front(), records_[0]);
+      if (!data.empty()) std::memcpy(samples_, data.data(), data.size());
+      return;
+    }
+    if (!data.empty()) std::memcpy(samples_, data.data(), data.size());
+    for (std::size_t i = 0; i < list.size(); ++i) copyRecord(list[i], records_[i]);
+  }
+
+ private:
+  [[noreturn]] static void refuse(const std::string& what) {
+    throw TProtocolException(TProtocolException::INVALID_DATA,
+                             "the waveform reply does not fit: " + what);
+  }
+
+  void* samples_;
+  std::size_t sampleBytes_;
+  int32_t samplesPerRecord_;
+  hsdigWfmInfo* records_;
+  bool firstRecordOnly_;
+};
+
+namespace {
+
+// One of the seven sample fetches: `dataType` and the bytes of one sample
+// (both values of a complex pair).
+ViStatus fetchSamples(ViSession vi, ViConstString channelList, ViReal64 timeout,
+                      ViInt32 numSamples, void* wfm, hsdigWfmInfo* wfmInfo, int32_t dataType,
+                      std::size_t sampleBytes, bool isFetch) {
+  return runCall(vi, [&](Client& client, hsdigEPConcurrentClient& remote, Status& status) {
+    checkPointerArgument(wfm, "wfm");
+    checkPointerArgument(wfmInfo, "wfmInfo");
+    Client::ReadTimeoutGuard guard(client, status);
+    client.ping();
+    client.setReadTimeout(readTimeoutFor(timeout));
+    WaveformRecordsSink sink(wfm, sampleBytes, numSamples, wfmInfo, false);
+    remote.omniReadOrFetch(sink.reply, client.getRemoteSession(), channelList ? channelList : "",
+                           timeout, numSamples, dataType, isFetch, true, false);
+    client.checkStatus(sink.reply.status);
+    sink.copy();
+  });
+}
+
+ViStatus coefficients(ViSession vi, ViConstString channelList, ViInt32 bufferSize,
+                      hsdigCoefficientInfo* coefficientInfo, ViInt32* numberOfCoefficientSets,
+                      bool isNormalization) {
+  return runCall(vi, [&](Client& client, hsdigEPConcurrentClient& remote, Status&) {
+    checkPointerArgument(numberOfCoefficientSets, "numberOfCoefficientSets");
+    RetCoefficients reply;
+    remote.getScalingOrNormalizationCoefficients(reply, client.getRemoteSession(),
+                                                 channelList ? channelList : "", bufferSize,
+                                                 isNormalization);
+    *numberOfCoefficientSets = reply.numberOfCoefficientSets;
+    if (coefficientInfo != nullptr) {
+      // Never more sets than the caller's buffer holds.
+      const std::size_t sets = std::min(reply.coefficientInfoList.size(),
+                                        static_cast<std::size_t>(std::max(bufferSize, 0)));
+      for (std::size_t i = 0; i < sets; ++i) {
+        const CoefficientInfo& from = reply.coefficientInfoList[i];
+        coefficientInfo[i] = {from.offset, from.gain, from.reserved1, from.reserved2};
+      }
+    }
+    client.checkStatus(reply.status);
+  });
+}
+
+}  // namespace
+
+}  // namespace hsdig::client
+
+using hsdig::client::fetchSamples;
+
+extern "C" {
+
+HSDIGREMOTE_API ViStatus hsdigRemote_Fetch(ViSession vi, ViConstString channelList, ViReal64 timeout,
+                                           ViInt32 numSamples, ViReal64 wfm[],
+                                           hsdigWfmInfo wfmInfo[]) {
+  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 8, sizeof(ViReal64), true);
+}
+
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchBinary8(ViSession vi, ViConstString channelList,
+                                                  ViReal64 timeout, ViInt32 numSamples,
+                                                  ViInt8 wfm[], hsdigWfmInfo wfmInfo[]) {
+  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 1, sizeof(ViInt8), true);
+}
+
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchBinary16(ViSession vi, ViConstString channelList,
+                                                   ViReal64 timeout, ViInt32 numSamples,
+                                                   ViInt16 wfm[], hsdigWfmInfo wfmInfo[]) {
+  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 2, sizeof(ViInt16), true);
+}
+
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchBinary32(ViSession vi, ViConstString channelList,
+                                                   ViReal64 timeout, ViInt32 numSamples,
+                                                   ViInt32 wfm[], hsdigWfmInfo wfmInfo[]) {
+  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 4, sizeof(ViInt32), true);
+}
+
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchComplex(ViSession vi, ViConstString channelList,
+                                                  ViReal64 timeout, ViInt32 numSamples,
+                                                  ViReal64 wfm[], hsdigWfmInfo wfmInfo[]) {
+  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 1003,
+                      2 * sizeof(ViReal64), true);
+}
+
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchComplexBinary16(ViSession vi, ViConstString channelList,
+                                                          ViReal64 timeout, ViInt32 numSamples,
+                                                          ViInt16 wfm[], hsdigWfmInfo wfmInfo[]) {
+  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 1001,
+                      2 * sizeof(ViInt16), true);
+}
+
+HSDIGREMOTE_API ViStatus hsdigRemote_Read(ViSession vi, ViConstString channelList, ViReal64 timeout,
+                                          ViInt32 numSamples, ViReal64 wfm[],
+                                          hsdigWfmInfo wfmInfo[]) {
+  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 8, sizeof(ViReal64), false);
+}
+
+HSDIGREMOTE_API ViStatus hsdigRemote_FetchArrayMeasurement(ViSession vi, ViConstString channelList,
+                                                           ViReal64 timeout,
+                                                           ViInt32 arrayMeasFunction,
+                                                           ViInt32 measWfmSize, ViReal64 measWfm[],
+                                                           hsdigWfmInfo wfmInfo[]) {
+  using namespace hsdig;
+  using namespace hsdig::client;
+  return runCall(vi, [&](Client& client, hsdigEPConcurrentClient& remote, Status& status) {
+    checkPointerArgument(measWfm, "measWfm");
+    checkPointerArgument(wfmInfo, "measWfmInfo");
+    Client::ReadTimeoutGuard guard(client, status);
+    client.ping();
+    client.setReadTimeout(readTimeoutFor(timeout));
+    WaveformRecordsSink sink(measWfm, sizeof(ViReal64), measWfmSize, wfmInfo, true);
+    remote.fetchArrayMeasurement(sink.reply, client.getRemoteSession(),
+                                 channelList ? channelList : "", timeout, arrayMeasFunction,
+                                 measWfmSize, true);
+    client.checkStatus(sink.reply.status);
+    sink.copy();
+  });
+}
+
+HSDIGREMOTE_API ViStatus hsdigRemote_GetScalingCoefficients(ViSession vi, ViConstString channelList,
+                                                            ViInt32 bufferSize,
+                                                            hsdigCoefficientInfo coefficientInfo[],
+                                                            ViInt32* numberOfCoefficientSets) {
+  return hsdig::client::coefficients(vi, channelList, bufferSize, coefficientInfo,
+                                     numberOfCoefficientSets, false);
+}
+
+HSDIGREMOTE_API ViStatus hsdigRemote_GetNormalizationCoefficients(
+    ViSession vi, ViConstString channelList, ViInt32 bufferSize,
+    hsdigCoefficientInfo coefficientInfo[], ViInt32* numberOfCoefficientSets) {
+  return hsdig::client::coefficients(vi, channelList, bufferSize, coefficientInfo,
+                                     numberOfCoefficientSets, true);
+}
+
+}  // extern "C"
