@@ -215,14 +215,15 @@ constexpr int sizedBufferPosition() {
 // `Names`, called with the caller's `arguments`.
 template <FixedString DriverName, FixedString Names, class... Parameters>
 ViStatus runFrameExport(Parameters... parameters) noexcept {
-  constexpr const FrameRoute* route = routeOf(DriverName.view());
-  static_assert(route != nullptr, "a driver function without a frame route");
-  constexpr int methodIndex = methodIndexOf(route->wireName);
+  constexpr int routeIndex = routeIndexOf(DriverName.view());
+  static_assert(routeIndex >= 0, "a driver function without a frame route");
+  constexpr FrameRoute route = kFrameRoutes[routeIndex];
+  constexpr int methodIndex = methodIndexOf(route.wireName);
   static_assert(methodIndex > 0, "a frame route without its method");
   using Method = typename MethodAt<methodIndex>::type;
   constexpr int sizePosition =
-      route->sizeParameter.empty() ? -1 : positionIn(Names.view(), route->sizeParameter);
-  static_assert(route->sizeParameter.empty() || sizePosition >= 0,
+      route.sizeParameter.empty() ? -1 : positionIn(Names.view(), route.sizeParameter);
+  static_assert(route.sizeParameter.empty() || sizePosition >= 0,
                 "a size argument the driver function does not have");
   constexpr int bufferPosition = frame::sizedBufferPosition<Method, Names>();
 
@@ -264,7 +265,7 @@ ViStatus runFrameExport(Parameters... parameters) noexcept {
     if (client != nullptr) client->takePendingWarning(callError);
     IviWrapper wrapper(vi);
     ViStatus outcome = remoteErrorConverter().finishCall(wrapper, status, callError,
-                                                         languageOf(wrapper), route->secondaryCode);
+                                                         languageOf(wrapper), route.secondaryCode);
     if constexpr (bufferPosition >= 0) {
       // A caller asks for the size it needs with a null buffer or size 0.
       if (outcome == 0) {

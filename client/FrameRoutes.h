@@ -11,6 +11,8 @@
 // field finds its parameter.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <string_view>
 
 #include "conversion/CallError.h"
@@ -127,12 +129,14 @@ inline constexpr FrameRoute kFrameRoutes[] = {
 #undef HSDIG_FRAME_ROUTE
 };
 
-// The route of driver function `driverName`, or nullptr.
-constexpr const FrameRoute* routeOf(std::string_view driverName) {
-  for (const auto& route : kFrameRoutes) {
-    if (route.driverName == driverName) return &route;
+// The position of driver function `driverName`'s route, or -1. (An index
+// rather than a pointer: the sanitizer builds cannot compare addresses of
+// globals at compile time.)
+constexpr int routeIndexOf(std::string_view driverName) {
+  for (std::size_t i = 0; i < std::size(kFrameRoutes); ++i) {
+    if (kFrameRoutes[i].driverName == driverName) return static_cast<int>(i);
   }
-  return nullptr;
+  return -1;
 }
 
 }  // namespace hsdig::client
