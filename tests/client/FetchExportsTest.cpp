@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
+#include <mutex>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -48,10 +50,20 @@ TypeWfmInfo wire(int i) {
   return info;
 }
 
-// Answers the waveform methods with `reply`, records what they were asked,
-// and may hold a call until the test lets it go.
+// Answers the waveform methods with the prepared reply, records what they
+// were asked, and may hold a call until the test lets it go. The test and
+// the server's threads share it, so its state is behind a mutex.
 class WaveformHandler : public hsdigEPNull {
  public:
+  struct Asked {
+    int32_t clientID = 0;
+    std::string channels;
+    double timeout = 0;
+    int32_t count = 0;  // numSamples, measWfmSize or bufferSize
+    int32_t kind = 0;   // dataType, arrayMeasFunction or isNormalization
+    bool isFetch = false, multiple = false, interleaved = false;
+  };
+
   void pingServer() override { ++pings; }
   void registerClientSession(RetRegisterClientSession& reply, const std::string&,
                              const int32_t) override {
@@ -61,42 +73,55 @@ class WaveformHandler : public hsdigEPNull {
   void omniReadOrFetch(RetWfmRecords& out, const int32_t clientID, const std::string& channels,
                        const double timeout, const int32_t numSamples, const int32_t dataType,
                        const bool isFetch, const bool multiple, const bool interleaved) override {
-    asked = {clientID, channels, timeout, numSamples, dataType, isFetch, multiple, interleaved};
-    hold();
-    out = reply;
+    record({clientID, channels, timeout, numSamples, dataType, isFetch, multiple, interleaved});
+    if (holding) {
+      inside.release();
+      letGo.acquire();
+    }
+    std::lock_guard lock(mutex_);
+    out = reply_;
   }
   void fetchArrayMeasurement(RetWfmRecords& out, const int32_t clientID,
                              const std::string& channels, const double timeout,
                              const int32_t function, const int32_t size, const bool multiple) override {
-    asked = {clientID, channels, timeout, size, function, true, multiple, false};
-    out = reply;
+    record({clientID, channels, timeout, size, function, true, multiple, false});
+    std::lock_guard lock(mutex_);
+    out = reply_;
   }
   void getScalingOrNormalizationCoefficients(RetCoefficients& out, const int32_t clientID,
                                              const std::string& channels, const int32_t bufferSize,
                                              const bool isNormalization) override {
-    asked = {clientID, channels, 0, bufferSize, isNormalization ? 1 : 0, false, false, false};
-    out = coefficients;
-  }
-  void hold() {
-    if (!holding) return;
-    inside.release();
-    letGo.acquire();
+    record({clientID, channels, 0, bufferSize, isNormalization ? 1 : 0, false, false, false});
+    std::lock_guard lock(mutex_);
+    out = coefficients_;
   }
 
-  struct Asked {
-    int32_t clientID = 0;
-    std::string channels;
-    double timeout = 0;
-    int32_t count = 0;  // numSamples, measWfmSize or bufferSize
-    int32_t kind = 0;   // dataType, arrayMeasFunction or isNormalization
-    bool isFetch = false, multiple = false, interleaved = false;
-  };
-  Asked asked;
-  RetWfmRecords reply;
-  RetCoefficients coefficients;
+  void setReply(const RetWfmRecords& reply) {
+    std::lock_guard lock(mutex_);
+    reply_ = reply;
+  }
+  void setCoefficients(const RetCoefficients& coefficients) {
+    std::lock_guard lock(mutex_);
+    coefficients_ = coefficients;
+  }
+  Asked asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
   std::atomic<int> pings{0};
-  bool holding = false;
+  std::atomic<bool> holding{false};
   std::binary_semaphore inside{0}, letGo{0};
+
+ private:
+  void record(const Asked& asked) {
+    std::lock_guard lock(mutex_);
+    asked_ = asked;
+  }
+  std::mutex mutex_;
+  Asked asked_;
+  RetWfmRecords reply_;
+  RetCoefficients coefficients_;
 };
 
 class FetchExports : public ::testing::Test {
@@ -111,18 +136,20 @@ class FetchExports : public ::testing::Test {
   }
   // A reply of `records` records of four int16 samples each, sample values
   // 100 x record + index.
-  void answerInt16(int records) {
-    handler_->reply = RetWfmRecords();
-    handler_->reply.numRecords = records;
-    handler_->reply.numPoints = 4;
+  RetWfmRecords int16Reply(int records) {
+    RetWfmRecords reply;
+    reply.numRecords = records;
+    reply.numPoints = 4;
     for (int r = 0; r < records; ++r) {
-      handler_->reply.wfmInfoList.push_back(wire(r));
+      reply.wfmInfoList.push_back(wire(r));
       for (int16_t i = 0; i < 4; ++i) {
         const int16_t value = static_cast<int16_t>(100 * r + i);
-        handler_->reply.wfmData.append(reinterpret_cast<const char*>(&value), sizeof value);
+        reply.wfmData.append(reinterpret_cast<const char*>(&value), sizeof value);
       }
     }
+    return reply;
   }
+  void answerInt16(int records) { handler_->setReply(int16Reply(records)); }
   ViSession vi() const { return session_->handle(); }
 
   static constexpr const char* kResource = "PXI9::Fetch";
@@ -145,7 +172,7 @@ TEST_F(FetchExports, ThreeRecordsFillThreeCallerRecords) {
   EXPECT_EQ(records[2].offset, 1.0);
   EXPECT_EQ(records[2].reserved2, -2.0);
   EXPECT_EQ(records[3].gain, 99) << "no fourth record";
-  const auto& asked = handler_->asked;
+  const auto asked = handler_->asked();
   EXPECT_EQ(asked.clientID, 4);
   EXPECT_EQ(asked.channels, "0,1,2");
   EXPECT_EQ(asked.count, 4);
@@ -171,18 +198,19 @@ TEST_F(FetchExports, ThreeRecordsFillThreeCallerRecords) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(row.call(), 0);
-    EXPECT_EQ(handler_->asked.kind, row.dataType);
-    EXPECT_EQ(handler_->asked.isFetch, row.isFetch);
-    EXPECT_EQ(handler_->asked.channels, "") << "a null channel list is sent empty";
+    EXPECT_EQ(handler_->asked().kind, row.dataType);
+    EXPECT_EQ(handler_->asked().isFetch, row.isFetch);
+    EXPECT_EQ(handler_->asked().channels, "") << "a null channel list is sent empty";
   }
 }
 
 TEST_F(FetchExports, ArrayMeasurementFillsTheFirstRecordOnly) {
-  handler_->reply = RetWfmRecords();
-  handler_->reply.numRecords = 3;
-  for (int r = 0; r < 3; ++r) handler_->reply.wfmInfoList.push_back(wire(r));
+  RetWfmRecords reply;
+  reply.numRecords = 3;
+  for (int r = 0; r < 3; ++r) reply.wfmInfoList.push_back(wire(r));
   const double values[] = {1.5, 2.5, 3.5};
-  handler_->reply.wfmData.assign(reinterpret_cast<const char*>(values), sizeof values);
+  reply.wfmData.assign(reinterpret_cast<const char*>(values), sizeof values);
+  handler_->setReply(reply);
   double measured[4] = {0, 0, 0, -7};
   hsdigWfmInfo records[2] = {};
   EXPECT_EQ(hsdigRemote_FetchArrayMeasurement(vi(), "0", 1.0, 1003, 1, measured, records), 0);
@@ -190,28 +218,31 @@ TEST_F(FetchExports, ArrayMeasurementFillsTheFirstRecordOnly) {
   EXPECT_EQ(measured[3], -7);
   EXPECT_EQ(records[0].absoluteInitialX, 10.0);
   EXPECT_EQ(records[1].absoluteInitialX, 0.0) << "only the first record";
-  EXPECT_EQ(handler_->asked.kind, 1003);
-  EXPECT_EQ(handler_->asked.count, 1);
+  EXPECT_EQ(handler_->asked().kind, 1003);
+  EXPECT_EQ(handler_->asked().count, 1);
 }
 
 TEST_F(FetchExports, WhatIsCopiedAfterAnErrorAWarningOrNoSamples) {
   std::vector<ViInt16> samples(8, -1);
   hsdigWfmInfo records[2] = {};
-  answerInt16(2);
-  handler_->reply.status.code = -1074001234;
-  handler_->reply.status.localizedTextDescription = "no acquisition";
+  RetWfmRecords failing = int16Reply(2);
+  failing.status.code = -1074001234;
+  failing.status.localizedTextDescription = "no acquisition";
+  handler_->setReply(failing);
   EXPECT_EQ(hsdigRemote_FetchBinary16(vi(), "0", 1.0, 4, samples.data(), records), -1074001234);
   EXPECT_EQ(samples, std::vector<ViInt16>(8, -1)) << "an error copies nothing";
   EXPECT_EQ(records[0].gain, 0.0);
 
-  answerInt16(2);
-  handler_->reply.status.code = kWarning;
+  RetWfmRecords warning = int16Reply(2);
+  warning.status.code = kWarning;
+  handler_->setReply(warning);
   EXPECT_EQ(hsdigRemote_FetchBinary16(vi(), "0", 1.0, 4, samples.data(), records), kWarning);
   EXPECT_EQ(samples[5], 101);
   EXPECT_EQ(records[1].gain, 0.25);
 
-  answerInt16(2);
-  handler_->reply.wfmData.clear();
+  RetWfmRecords empty = int16Reply(2);
+  empty.wfmData.clear();
+  handler_->setReply(empty);
   std::vector<ViInt16> untouched(8, -3);
   EXPECT_EQ(hsdigRemote_FetchBinary16(vi(), "0", 1.0, 4, untouched.data(), records), 0);
   EXPECT_EQ(untouched, std::vector<ViInt16>(8, -3));
@@ -221,14 +252,16 @@ TEST_F(FetchExports, AReplyLargerThanTheCallersArraysIsRefused) {
   std::vector<ViInt16> samples(8 + 4, -1);  // two records of four, then guards
   hsdigWfmInfo records[3] = {};
   records[2].gain = 42;
-  answerInt16(3);
-  handler_->reply.numRecords = 2;  // three records' samples and timing for two
+  RetWfmRecords tooMany = int16Reply(3);
+  tooMany.numRecords = 2;  // three records' samples and timing for two
+  handler_->setReply(tooMany);
   EXPECT_EQ(hsdigRemote_FetchBinary16(vi(), "0", 1.0, 4, samples.data(), records), kInvalidData);
   EXPECT_EQ(samples, std::vector<ViInt16>(12, -1)) << "nothing copied";
   EXPECT_EQ(records[2].gain, 42);
 
-  answerInt16(2);
-  handler_->reply.wfmData.append(std::string(2, 'x'));  // one byte pair too many
+  RetWfmRecords tooLong = int16Reply(2);
+  tooLong.wfmData.append(std::string(2, 'x'));  // one sample too many
+  handler_->setReply(tooLong);
   EXPECT_EQ(hsdigRemote_FetchBinary16(vi(), "0", 1.0, 4, samples.data(), records), kInvalidData);
   EXPECT_EQ(samples, std::vector<ViInt16>(12, -1));
   ViStatus code = 0;
@@ -262,8 +295,9 @@ TEST_F(FetchExports, TheReadTimeOutFollowsTheCallsTimeout) {
   handler_->holding = true;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.timeout);
-    answerInt16(1);
-    handler_->reply.status.code = row.timeout < 0 ? -1074001234 : 0;  // restored after failures too
+    RetWfmRecords reply = int16Reply(1);
+    reply.status.code = row.timeout < 0 ? -1074001234 : 0;  // restored after failures too
+    handler_->setReply(reply);
     std::vector<ViInt16> samples(4);
     hsdigWfmInfo records[1];
     std::thread call([&] {
@@ -278,13 +312,15 @@ TEST_F(FetchExports, TheReadTimeOutFollowsTheCallsTimeout) {
 }
 
 TEST_F(FetchExports, CoefficientsAreCopiedUpToTheCallersBuffer) {
+  RetCoefficients coefficients;
   for (int i = 0; i < 3; ++i) {
     CoefficientInfo info;
     info.offset = i;
     info.gain = 0.5 + i;
-    handler_->coefficients.coefficientInfoList.push_back(info);
+    coefficients.coefficientInfoList.push_back(info);
   }
-  handler_->coefficients.numberOfCoefficientSets = 3;
+  coefficients.numberOfCoefficientSets = 3;
+  handler_->setCoefficients(coefficients);
   hsdigCoefficientInfo sets[3] = {};
   sets[2].gain = 9;
   ViInt32 count = 0;
@@ -292,12 +328,13 @@ TEST_F(FetchExports, CoefficientsAreCopiedUpToTheCallersBuffer) {
   EXPECT_EQ(count, 3);
   EXPECT_EQ(sets[1].gain, 1.5);
   EXPECT_EQ(sets[2].gain, 9) << "two sets asked for, two copied";
-  EXPECT_EQ(handler_->asked.kind, 1);
+  EXPECT_EQ(handler_->asked().kind, 1);
   EXPECT_EQ(hsdigRemote_GetScalingCoefficients(vi(), nullptr, 0, nullptr, &count), 0);
-  EXPECT_EQ(handler_->asked.kind, 0);
-  EXPECT_EQ(handler_->asked.channels, "");
+  EXPECT_EQ(handler_->asked().kind, 0);
+  EXPECT_EQ(handler_->asked().channels, "");
 
-  handler_->coefficients.status.code = -1074001234;
+  coefficients.status.code = -1074001234;
+  handler_->setCoefficients(coefficients);
   EXPECT_EQ(hsdigRemote_GetScalingCoefficients(vi(), "0", 3, sets, &count), -1074001234);
   EXPECT_EQ(sets[2].gain, 2.5) << "copied before the status is checked";
 }
