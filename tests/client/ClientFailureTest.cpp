@@ -137,7 +137,8 @@ class RawServer {
       }
       case Misbehaviour::WrongSequenceId:
         // A well-formed answer, but to a call nobody made.
-        reply(protocol, name, sequenceId + 1000, answered);
+        reply(protocol, name, static_cast<int32_t>(static_cast<uint32_t>(sequenceId) + 1000u),
+              answered);
         return true;
       case Misbehaviour::MissingResult:
         // The right call, but a result without its success field.
