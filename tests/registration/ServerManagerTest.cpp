@@ -260,6 +260,9 @@ TEST_F(ServerRole, AServedNameFailsTheAllocationAndLeavesNothingBehind) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
     return count;
   };
+  // Runtimes that start helper threads on the first thread creation (the
+  // thread sanitizer does) have done so before the baseline is taken.
+  std::thread([] {}).join();
   const std::size_t descriptors = entries("/proc/self/fd");
   const std::size_t threads = entries("/proc/self/task");
   {
