@@ -14,8 +14,6 @@
 
 using namespace hsdig;
 
-using client::languageOf;
-
 extern "C" {
 
 HSDIGREMOTE_API ViStatus hsdigRemote_GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize,

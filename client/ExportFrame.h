@@ -32,6 +32,7 @@
 #include "conversion/RemoteErrorConverter.h"
 #include "hsdigEP_methods.h"
 #include "session/IviWrapper.h"
+#include "session/LanguageAccessor.h"
 
 namespace hsdig::client {
 
@@ -84,9 +85,6 @@ constexpr int methodIndexOf(std::string_view wireName) {
   }
   return 0;
 }
-
-// The language of the session's error texts; English when it cannot be told.
-uint32_t languageOf(IviWrapperInterface& wrapper) noexcept;
 
 namespace frame {
 

@@ -189,49 +189,26 @@ using hsdig::client::fetchSamples;
 
 extern "C" {
 
-HSDIGREMOTE_API ViStatus hsdigRemote_Fetch(ViSession vi, ViConstString channelList, ViReal64 timeout,
-                                           ViInt32 numSamples, ViReal64 wfm[],
-                                           hsdigWfmInfo wfmInfo[]) {
-  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 8, sizeof(ViReal64), true);
-}
+// The seven sample fetches: X(Name, sample element, dataType, bytes of one
+// sample (both values of a complex pair), fetch rather than read).
+#define HSDIG_SAMPLE_FETCHES(X)                                    \
+  X(Fetch, ViReal64, 8, sizeof(ViReal64), true)                    \
+  X(FetchBinary8, ViInt8, 1, sizeof(ViInt8), true)                 \
+  X(FetchBinary16, ViInt16, 2, sizeof(ViInt16), true)              \
+  X(FetchBinary32, ViInt32, 4, sizeof(ViInt32), true)              \
+  X(FetchComplex, ViReal64, 1003, 2 * sizeof(ViReal64), true)      \
+  X(FetchComplexBinary16, ViInt16, 1001, 2 * sizeof(ViInt16), true) \
+  X(Read, ViReal64, 8, sizeof(ViReal64), false)
 
-HSDIGREMOTE_API ViStatus hsdigRemote_FetchBinary8(ViSession vi, ViConstString channelList,
-                                                  ViReal64 timeout, ViInt32 numSamples,
-                                                  ViInt8 wfm[], hsdigWfmInfo wfmInfo[]) {
-  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 1, sizeof(ViInt8), true);
-}
-
-HSDIGREMOTE_API ViStatus hsdigRemote_FetchBinary16(ViSession vi, ViConstString channelList,
-                                                   ViReal64 timeout, ViInt32 numSamples,
-                                                   ViInt16 wfm[], hsdigWfmInfo wfmInfo[]) {
-  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 2, sizeof(ViInt16), true);
-}
-
-HSDIGREMOTE_API ViStatus hsdigRemote_FetchBinary32(ViSession vi, ViConstString channelList,
-                                                   ViReal64 timeout, ViInt32 numSamples,
-                                                   ViInt32 wfm[], hsdigWfmInfo wfmInfo[]) {
-  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 4, sizeof(ViInt32), true);
-}
-
-HSDIGREMOTE_API ViStatus hsdigRemote_FetchComplex(ViSession vi, ViConstString channelList,
-                                                  ViReal64 timeout, ViInt32 numSamples,
-                                                  ViReal64 wfm[], hsdigWfmInfo wfmInfo[]) {
-  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 1003,
-                      2 * sizeof(ViReal64), true);
-}
-
-HSDIGREMOTE_API ViStatus hsdigRemote_FetchComplexBinary16(ViSession vi, ViConstString channelList,
-                                                          ViReal64 timeout, ViInt32 numSamples,
-                                                          ViInt16 wfm[], hsdigWfmInfo wfmInfo[]) {
-  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 1001,
-                      2 * sizeof(ViInt16), true);
-}
-
-HSDIGREMOTE_API ViStatus hsdigRemote_Read(ViSession vi, ViConstString channelList, ViReal64 timeout,
-                                          ViInt32 numSamples, ViReal64 wfm[],
-                                          hsdigWfmInfo wfmInfo[]) {
-  return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, 8, sizeof(ViReal64), false);
-}
+#define HSDIG_DEFINE_SAMPLE_FETCH(Name, Element, dataType, sampleBytes, isFetch)              \
+  HSDIGREMOTE_API ViStatus hsdigRemote_##Name(ViSession vi, ViConstString channelList,       \
+                                              ViReal64 timeout, ViInt32 numSamples,           \
+                                              Element wfm[], hsdigWfmInfo wfmInfo[]) {        \
+    return fetchSamples(vi, channelList, timeout, numSamples, wfm, wfmInfo, dataType,         \
+                        sampleBytes, isFetch);                                                \
+  }
+HSDIG_SAMPLE_FETCHES(HSDIG_DEFINE_SAMPLE_FETCH)
+#undef HSDIG_DEFINE_SAMPLE_FETCH
 
 HSDIGREMOTE_API ViStatus hsdigRemote_FetchArrayMeasurement(ViSession vi, ViConstString channelList,
                                                            ViReal64 timeout,

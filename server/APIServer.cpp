@@ -15,14 +15,6 @@ namespace hsdig::server {
 
 namespace {
 
-uint32_t languageOf(IviWrapperInterface& wrapper) {
-  try {
-    return languageAccessor().getLanguage(wrapper);
-  } catch (...) {
-    return 0;
-  }
-}
-
 // The reply status of a registration handler: over session 0, never the
 // session's pending error.
 void replyOverSessionZero(const Status& status, RetStatus& reply) {

@@ -51,3 +51,15 @@ LanguageAccessor<Session>& languageAccessor() {
 }
 
 }  // namespace hsdig
+
+namespace hsdig {
+
+uint32_t languageOf(IviWrapperInterface& wrapper) noexcept {
+  try {
+    return languageAccessor().getLanguage(wrapper);
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace hsdig

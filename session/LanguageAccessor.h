@@ -74,4 +74,9 @@ uint32_t defaultLanguageFromHost(const HostLanguageQuery& query);
 // its default comes from the host query installed at that moment.
 LanguageAccessor<Session>& languageAccessor();
 
+// The language of `wrapper`'s session through the process's accessor;
+// English (0) when it cannot be told. For the boundaries of the exports and
+// the handlers, which must give a text whatever happens.
+uint32_t languageOf(IviWrapperInterface& wrapper) noexcept;
+
 }  // namespace hsdig
