@@ -15,17 +15,26 @@ void SingleTaskThreadPool::setRunnable(std::function<void()> runnable) {
 }
 
 void SingleTaskThreadPool::addThreads(int n) {
-  std::unique_lock lock(monitor_);
-  if (stopped_) return;
-  const auto self = std::this_thread::get_id();
-  for (auto it = retired_.begin(); it != retired_.end();) {
-    if (it->get_id() == self) {
-      ++it;
-      continue;
+  // Retired threads are joined outside the monitor: a retired thread takes
+  // the monitor once more on its way out of the runnable.
+  std::vector<std::thread> finished;
+  {
+    std::lock_guard lock(monitor_);
+    if (stopped_) return;
+    const auto self = std::this_thread::get_id();
+    for (auto it = retired_.begin(); it != retired_.end();) {
+      if (it->get_id() == self) {
+        ++it;
+        continue;
+      }
+      finished.push_back(std::move(*it));
+      it = retired_.erase(it);
     }
-    it->join();
-    it = retired_.erase(it);
   }
+  for (auto& t : finished) t.join();
+
+  std::lock_guard lock(monitor_);
+  if (stopped_) return;
   for (int i = 0; i < n; ++i) {
     active_.emplace_back([this, runnable = runnable_] {
       runnable();

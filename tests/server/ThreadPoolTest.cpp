@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "contract/Diagnostics.h"
@@ -40,18 +41,28 @@ TEST(SingleTaskThreadPool, RunsEveryThreadAndJoinsAfterStop) {
 TEST(SingleTaskThreadPool, RetiredThreadsAreJoinedLater) {
   SingleTaskThreadPool pool;
   std::atomic<int> retired{0};
+  test::Latch leave;
   pool.setRunnable([&] {
     pool.retireThread(std::this_thread::get_id());
     ++retired;
+    leave.wait();
   });
   pool.addThreads(2);
   while (retired.load() < 2) std::this_thread::yield();
   EXPECT_EQ(pool.activeCount(), 0u);
-  // The next addThreads joins the parked threads; join takes the rest.
+  // The next addThreads joins the parked threads while they are still on
+  // their way out: they need the pool's monitor once more to leave.
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    leave.open();
+  });
   pool.setRunnable([] {});
   pool.addThreads(1);
+  releaser.join();
+  EXPECT_EQ(pool.activeCount(), 1u);
   pool.stop();
   pool.join();
+  EXPECT_TRUE(pool.finished());
 }
 
 TEST(SingleTaskThreadPool, RetiringAnotherThreadJoinsIt) {
