@@ -28,7 +28,9 @@
 
 #include "client/Client.h"
 #include "client/ClientManager.h"
-#include "client/FrameRoutes.h"
+#include "contract/MethodLookup.h"
+#include "contract/MethodRoutes.h"
+#include "conversion/CallError.h"
 #include "conversion/RemoteErrorConverter.h"
 #include "hsdigEP_methods.h"
 #include "session/IviWrapper.h"
@@ -36,54 +38,9 @@
 
 namespace hsdig::client {
 
-// A string literal as a template argument.
-template <std::size_t N>
-struct FixedString {
-  char text[N]{};
-  constexpr FixedString(const char (&literal)[N]) {
-    for (std::size_t i = 0; i < N; ++i) text[i] = literal[i];
-  }
-  constexpr std::string_view view() const { return {text, N - 1}; }
-};
-
-// The position of `name` in a parenthesised list of names, "(vi, value)";
-// -1 when it is not there.
-constexpr int positionIn(std::string_view list, std::string_view name) {
-  auto isNameCharacter = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  };
-  int position = 0;
-  std::size_t i = 0;
-  while (i < list.size()) {
-    if (!isNameCharacter(list[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < list.size() && isNameCharacter(list[end])) ++end;
-    if (list.substr(i, end - i) == name) return position;
-    ++position;
-    i = end;
-  }
-  return -1;
-}
-
-// The method traits of a wire name.
-template <int Index>
-struct MethodAt;
-#define HSDIG_METHOD_AT(index, name) \
-  template <>                        \
-  struct MethodAt<index> {           \
-    using type = methods::name;      \
-  };
-HSDIG_EP_METHODS(HSDIG_METHOD_AT)
-#undef HSDIG_METHOD_AT
-
-constexpr int methodIndexOf(std::string_view wireName) {
-  for (std::size_t i = 0; i < methods::kWireNames.size(); ++i) {
-    if (methods::kWireNames[i] == wireName) return static_cast<int>(i) + 1;
-  }
-  return 0;
+// The secondary code a failure of the route's family is stored with.
+constexpr int32_t secondaryCodeOf(FailureFamily failure) {
+  return failure == FailureFamily::Fetch ? kSecondaryErrorFetch : kSecondaryErrorCallFrame;
 }
 
 namespace frame {
@@ -213,9 +170,9 @@ constexpr int sizedBufferPosition() {
 // `Names`, called with the caller's `arguments`.
 template <FixedString DriverName, FixedString Names, class... Parameters>
 ViStatus runFrameExport(Parameters... parameters) noexcept {
-  constexpr int routeIndex = routeIndexOf(DriverName.view());
-  static_assert(routeIndex >= 0, "a driver function without a frame route");
-  constexpr FrameRoute route = kFrameRoutes[routeIndex];
+  constexpr int routeIndex = routeOfDriver(DriverName.view());
+  static_assert(routeIndex >= 0, "a driver function without a method route");
+  constexpr MethodRoute route = kMethodRoutes[routeIndex];
   constexpr int methodIndex = methodIndexOf(route.wireName);
   static_assert(methodIndex > 0, "a frame route without its method");
   using Method = typename MethodAt<methodIndex>::type;
@@ -263,7 +220,8 @@ ViStatus runFrameExport(Parameters... parameters) noexcept {
     if (client != nullptr) client->takePendingWarning(callError);
     IviWrapper wrapper(vi);
     ViStatus outcome = remoteErrorConverter().finishCall(wrapper, status, callError,
-                                                         languageOf(wrapper), route.secondaryCode);
+                                                         languageOf(wrapper),
+                                                         secondaryCodeOf(route.failure));
     if constexpr (bufferPosition >= 0) {
       // A caller asks for the size it needs with a null buffer or size 0.
       if (outcome == 0) {

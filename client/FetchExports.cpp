@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/ExportFrame.h"
+#include "contract/RecordFields.h"
 #include "errors/ErrorDescription.h"
 #include "errors/Exception.h"
 #include "errors/StatusCodes.h"
@@ -74,14 +75,7 @@ ViStatus runCall(ViSession vi, const std::function<void(Client&, hsdigEPConcurre
 
 void copyRecord(const TypeWfmInfo& from, hsdigWfmInfo& to) {
   to = hsdigWfmInfo{};
-  to.absoluteInitialX = from.absoluteInitialX;
-  to.relativeInitialX = from.relativeInitialX;
-  to.xIncrement = from.xIncrement;
-  to.actualSamples = from.actualSamples;
-  to.offset = from.offset;
-  to.gain = from.gain;
-  to.reserved1 = from.reserved1;
-  to.reserved2 = from.reserved2;
+  copyWfmInfoFields(from, to);
 }
 
 }  // namespace
@@ -173,8 +167,8 @@ ViStatus coefficients(ViSession vi, ViConstString channelList, ViInt32 bufferSiz
       const std::size_t sets = std::min(reply.coefficientInfoList.size(),
                                         static_cast<std::size_t>(std::max(bufferSize, 0)));
       for (std::size_t i = 0; i < sets; ++i) {
-        const CoefficientInfo& from = reply.coefficientInfoList[i];
-        coefficientInfo[i] = {from.offset, from.gain, from.reserved1, from.reserved2};
+        coefficientInfo[i] = hsdigCoefficientInfo{};
+        copyCoefficientFields(reply.coefficientInfoList[i], coefficientInfo[i]);
       }
     }
     client.checkStatus(reply.status);

@@ -9,7 +9,7 @@
 #include "server/ServerManager.h"
 #include "session/IviWrapper.h"
 #include "session/LanguageAccessor.h"
-#include "session/SessionLock.h"
+#include "server/HandlerFrame.h"
 
 namespace hsdig::server {
 
@@ -52,32 +52,19 @@ void APIServer::unregisterClient(RetStatus& reply, int32_t clientID) {
 
 void APIServer::setPrivilegeAndTellTheDriver(RetStatus& reply, int32_t clientID,
                                              int32_t privilegeLevel) {
-  Status status;
-  bool useSessionError = false;
-  std::unique_ptr<IviWrapper> wrapper = std::make_unique<IviWrapper>(0);
-  SessionLock lock;
+  // The level is set before the frame and needs no guard: a client may
+  // always change its own level.
+  const HandlerRules rules{false, status::kResourceReserved, kSecondaryErrorFetch, false};
   try {
-    auto& registrar = ClientRegistrar::instance();
-    registrar.setPrivilege(static_cast<uint32_t>(clientID), static_cast<uint32_t>(privilegeLevel));
-    ClientRecord client;
-    registrar.copyClientRecord(static_cast<uint32_t>(clientID), client);
-    wrapper = std::make_unique<IviWrapper>(client.hostID);
-    const ViStatus locked = lock.lock(*wrapper);
-    if (locked > 0) status.set(locked);
-    const ViStatus result = hsdig_RequestPrivilege(client.hostID, privilegeLevel);
-    if (result != 0) status.set(result);
-    if (status.isError()) throw HostErrorException(status.code(), "");
-    useSessionError = status.code() != 0;
+    ClientRegistrar::instance().setPrivilege(static_cast<uint32_t>(clientID),
+                                             static_cast<uint32_t>(privilegeLevel));
   } catch (...) {
-    remoteErrorConverter().classifyCurrentException(status, useSessionError);
+    // The frame's record lookup answers for the client, whatever happened.
   }
-  remoteErrorConverter().toReplyStatus(*wrapper, status, reply.code, reply.localizedTextDescription,
-                                       useSessionError, languageOf(*wrapper),
-                                       kSecondaryErrorFetch);
-}
-
-void APIServer::notSupported(RetStatus& reply) {
-  replyOverSessionZero(Status(status::kFunctionNotSupported), reply);
+  runHandlerFrame(reply, clientID, rules, [&](HandlerCall& call) {
+    call.setResult(hsdig_RequestPrivilege(call.clientRec.hostID, privilegeLevel),
+                   "(hsdig_RequestPrivilege(clientRec.hostID, privilegeLevel))");
+  });
 }
 
 }  // namespace hsdig::server

@@ -1,16 +1,19 @@
 // APIServer: the handler of the service, shared by every connection of a
 // server. It has no state of its own; the registrar and the server manager
-// hold what calls share.
+// hold what calls share, so concurrent calls need no lock of the handler.
 //
-// Served now: "pingServer" (nothing), "registerClientSession",
-// "unregisterClientSession" and "requestPrivilege". Every other method
-// answers 0xBFFA0011 (the function is not supported) with its text, never
-// an exception reply, until its driver handler exists.
+// Every method is served: "pingServer" (nothing), the registration and
+// privilege handlers here, the hand-written waveform, coefficient,
+// revision and self-test handlers (WaveformHandlers.h), and the one-call
+// methods by the generated frame (GeneratedHandler.h). Every failure
+// travels in the reply's status, never as an exception reply.
 #pragma once
 
 #include <string>
 
 #include "hsdigEP_methods.h"
+#include "server/GeneratedHandler.h"
+#include "server/WaveformHandlers.h"
 
 namespace hsdig::server {
 
@@ -34,7 +37,6 @@ class APIServer : public hsdigEPIf {
   // session, which is locked for the call.
   static void setPrivilegeAndTellTheDriver(RetStatus& reply, int32_t clientID,
                                            int32_t privilegeLevel);
-  static void notSupported(RetStatus& reply);
 };
 
 template <class Method, class... Values>
@@ -47,13 +49,18 @@ void APIServer::serve(Values&... values) {
     unregisterClient(values...);
   } else if constexpr (std::is_same_v<Method, methods::requestPrivilege>) {
     setPrivilegeAndTellTheDriver(values...);
+  } else if constexpr (std::is_same_v<Method, methods::revision_query>) {
+    serveRevisionQuery(values...);
+  } else if constexpr (std::is_same_v<Method, methods::self_test>) {
+    serveSelfTest(values...);
+  } else if constexpr (std::is_same_v<Method, methods::getScalingOrNormalizationCoefficients>) {
+    serveCoefficients(values...);
+  } else if constexpr (std::is_same_v<Method, methods::fetchArrayMeasurement>) {
+    serveArrayMeasurement(values...);
+  } else if constexpr (std::is_same_v<Method, methods::omniReadOrFetch>) {
+    serveReadOrFetch(values...);
   } else {
-    auto&& reply = std::get<0>(std::forward_as_tuple(values...));
-    if constexpr (std::is_same_v<std::decay_t<decltype(reply)>, RetStatus>) {
-      notSupported(reply);
-    } else {
-      notSupported(reply.status);
-    }
+    serveDriverCall<Method>(values...);
   }
 }
 

@@ -123,8 +123,20 @@ TEST_F(ServerRole, RequestPrivilegeSetsTheLevelAndTellsTheDriver) {
   EXPECT_EQ(hsdigRemote_RequestPrivilege(first.handle(), 9), HSDIG_ERROR_VALUE_OUT_OF_RANGE)
       << "the driver's refusal comes back";
 
-  // Methods without a handler yet answer a status, not an exception reply.
-  EXPECT_EQ(hsdigRemote_Abort(first.handle()), static_cast<ViStatus>(0xBFFA0011));
+  // The guard in front of the driver handlers: level 0 calls nothing, level
+  // 1 reads, level 2 also controls.
+  ViInt32 value = 0;
+  EXPECT_EQ(hsdigRemote_RequestPrivilege(second.handle(), 0), 0);
+  EXPECT_EQ(hsdigRemote_Abort(second.handle()), kNotEnoughPrivilege);
+  EXPECT_EQ(hsdigRemote_GetAttributeViInt32(second.handle(), "", HSDIG_ATTR_PRIVILEGE_LEVEL, &value),
+            kNotEnoughPrivilege);
+  EXPECT_EQ(hsdigRemote_RequestPrivilege(second.handle(), 1), 0);
+  EXPECT_EQ(hsdigRemote_Abort(second.handle()), kNotEnoughPrivilege);
+  EXPECT_EQ(hsdigRemote_GetAttributeViInt32(second.handle(), "", HSDIG_ATTR_PRIVILEGE_LEVEL, &value),
+            0);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(hsdigRemote_RequestPrivilege(second.handle(), 2), 0);
+  EXPECT_EQ(hsdigRemote_Abort(second.handle()), 0);
 
   for (ViSession handle : {first.handle(), second.handle()}) {
     Status status;
