@@ -63,17 +63,16 @@ struct Noise {
   explicit Noise(std::uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {
     if (s == 0) s = 1;
   }
-  double uniform() {
+  std::uint64_t bits() {
     s ^= s >> 12;
     s ^= s << 25;
     s ^= s >> 27;
-    return static_cast<double>((s * 0x2545F4914F6CDD1Dull) >> 11) * 0x1.0p-53;
+    return s * 0x2545F4914F6CDD1Dull;
   }
+  double uniform() { return static_cast<double>(bits() >> 11) * 0x1.0p-53; }
 };
 
-// 65536 normal deviates (unit variance), made once; a record reads them
-// with its own start and odd stride, so noise differs between records,
-// channels and acquisitions and still costs one load per sample.
+// 65536 normal deviates (unit variance), made once.
 const std::vector<float>& noiseTable() {
   static const std::vector<float> table = [] {
     std::vector<float> t(65536);
@@ -90,6 +89,44 @@ const std::vector<float>& noiseTable() {
   return table;
 }
 
+// A bijective 64-bit mix (the splitmix64 finaliser): keys that differ in any
+// bit give unrelated seeds.
+std::uint64_t mix(std::uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// The noise of one record: deviates of the table picked by 16-bit indices
+// of a generator seeded from the session's seed, the acquisition, the
+// channel and the record. The generator's period (2^64 - 1) is far beyond
+// any record, so the noise never repeats within one, and one generator step
+// serves four samples, so noise still costs little more than a load per
+// sample.
+class NoiseStream {
+ public:
+  NoiseStream(const Acquisition& a, int channel, int record)
+      : rng_(mix(mix(mix(a.noiseSeed) ^ a.number) ^
+                 (static_cast<std::uint64_t>(channel) << 32 | static_cast<std::uint32_t>(record)))),
+        table_(noiseTable().data()) {}
+  float next() {
+    if (left_ == 0) {
+      bits_ = rng_.bits();
+      left_ = 4;
+    }
+    const float v = table_[bits_ & 0xFFFF];
+    bits_ >>= 16;
+    --left_;
+    return v;
+  }
+
+ private:
+  Noise rng_;
+  const float* table_;
+  std::uint64_t bits_ = 0;
+  int left_ = 0;
+};
+
 void generateRecord(const Acquisition& a, const ChannelSetup& c, int channel, int record,
                     std::int16_t* out, std::uint8_t& clipped, int resolution) {
   const std::int32_t n = a.recordLength;
@@ -100,17 +137,16 @@ void generateRecord(const Acquisition& a, const ChannelSetup& c, int channel, in
                     a.refIndex / a.sampleRate;
   const double cyclesPerSample = c.frequency / a.sampleRate;
   const double p0 = fraction(c.frequency * t0 + c.phase / 360.0);
-  const std::int32_t mask = ~((1 << (16 - resolution)) - 1);
+  // One code of the ADC in 16-bit codes, and the mask that clears the bits
+  // below it.
+  const std::int32_t step = 1 << (16 - resolution);
+  const std::int32_t mask = ~(step - 1);
+  const double halfStep = 0.5 * step;
   const double base = (lv.dc - c.offset) * invLsb;
   const double scale = lv.ac * invLsb;
   bool clip = false;
-  Noise seed(a.number * 1000003ull + static_cast<std::uint64_t>(channel) * 7919ull +
-             static_cast<std::uint64_t>(record));
   const double noiseScale = c.noise * c.attenuation * invLsb;
-  const float* noise = noiseTable().data();
-  std::uint32_t noiseIndex = static_cast<std::uint32_t>(seed.uniform() * 65536.0) & 0xFFFF;
-  const std::uint32_t noiseStride =
-      (static_cast<std::uint32_t>(seed.uniform() * 65536.0) | 1) & 0xFFFF;
+  NoiseStream noise(a, channel, record);
   // A noise-free signal whose period is a whole number of samples repeats
   // exactly: one period is computed and then copied over the record.
   std::int32_t length = n;
@@ -127,22 +163,24 @@ void generateRecord(const Acquisition& a, const ChannelSetup& c, int channel, in
   }
   auto store = [&](std::int32_t k, double codeValue) {
     if (noiseScale > 0) {
-      codeValue += noiseScale * noise[noiseIndex];
-      noiseIndex = (noiseIndex + noiseStride) & 0xFFFF;
+      codeValue += noiseScale * noise.next();
     }
-    // Rounds to the nearest code; the shift keeps the conversion's operand
-    // positive, so truncation is rounding down (and needs no library call).
+    // Rounds to the nearest code of the ADC, so the error averages to
+    // zero; the shift keeps the conversion's operand positive, so that
+    // truncation is rounding down (and needs no library call), and is a
+    // multiple of the step, so that clearing the low bits keeps the code.
+    // Values that round past the top or bottom code are clipped.
     std::int32_t q;
-    if (codeValue >= 32767.5) {
-      q = 32767;
+    if (codeValue >= 32768.0 - halfStep) {
+      q = 32768 - step;
       clip = true;
-    } else if (codeValue < -32768.5) {
+    } else if (codeValue < -32768.0 - halfStep) {
       q = -32768;
       clip = true;
     } else {
-      q = static_cast<std::int32_t>(codeValue + 32768.5) - 32768;
+      q = (static_cast<std::int32_t>(codeValue + (32768.0 + halfStep)) & mask) - 32768;
     }
-    out[k] = static_cast<std::int16_t>(q & mask);
+    out[k] = static_cast<std::int16_t>(q);
   };
   if (c.shape == HSDIG_VAL_SHAPE_SINE && scale != 0) {
     // Chebyshev recurrence, reseeded every block so rounding cannot drift.
@@ -268,6 +306,10 @@ void Digitizer::update() {
 }
 
 std::shared_ptr<Acquisition> Digitizer::waitForData(double timeout) {
+  if (std::isnan(timeout)) {
+    fail(HSDIG_ERROR_VALUE_OUT_OF_RANGE,
+         "The fetch time-out is not a number; give seconds, or a negative value for no limit.");
+  }
   update();
   if (!current || state == AcqState::Idle || state == AcqState::Committed) {
     fail(HSDIG_ERROR_NO_ACQUISITION,
@@ -275,19 +317,28 @@ std::shared_ptr<Acquisition> Digitizer::waitForData(double timeout) {
   }
   if (state == AcqState::Acquiring) {
     const bool cannotComplete = current->neverTriggers || current->waitsForSoftwareTrigger;
-    const auto limit = timeout < 0 ? Clock::time_point::max()
-                                   : Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                        std::chrono::duration<double>(timeout));
+    // A time-out that ends past what the clock can count (1e10 s, 1e300,
+    // infinity) waits as long as it takes, as a negative one does; a second
+    // of margin keeps the conversion to clock ticks from rounding past it.
+    const Clock::time_point now = Clock::now();
+    const bool limited =
+        timeout >= 0 &&
+        timeout < std::chrono::duration<double>(Clock::time_point::max() - now).count() - 1.0;
+    const auto limit = limited ? now + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(timeout))
+                               : Clock::time_point::max();
     if (cannotComplete || current->completesAt > limit) {
       // Nothing can trigger while this call holds the session, so waiting
       // without limit would never end: such a wait fails at once.
-      if (timeout > 0 && limit != Clock::time_point::max()) std::this_thread::sleep_until(limit);
+      if (limited && timeout > 0) std::this_thread::sleep_until(limit);
       const char* why = current->waitsForSoftwareTrigger ? "the software trigger has not been sent"
                         : current->neverTriggers
                             ? "the trigger condition does not occur on the source signal"
                             : "the records are not yet acquired";
-      fail(HSDIG_ERROR_FETCH_TIMEOUT, "The acquisition did not complete within " +
-                                          std::to_string(timeout) + " s: " + why + ".");
+      fail(HSDIG_ERROR_FETCH_TIMEOUT,
+           (limited ? "The acquisition did not complete within " + std::to_string(timeout) + " s"
+                    : std::string("A fetch without time limit would wait for ever")) +
+               ": " + why + ".");
     }
     std::this_thread::sleep_until(current->completesAt);
     update();
@@ -330,6 +381,7 @@ void Digitizer::initiate() {
   commit();
   auto a = std::make_shared<Acquisition>();
   a->number = ++acquisitions;
+  a->noiseSeed = noiseSeed;
   a->sampleRate = effectiveSampleRate(*this);
   a->resolution = model.resolution;
   a->recordLength = getInt32(vi, "", HSDIG_ATTR_RECORD_LENGTH);

@@ -127,8 +127,8 @@ void removeDigitizer(ViSession vi) {
   registry().erase(vi);
 }
 
-Digitizer::Digitizer(ViSession v, const Model& m, std::string r)
-    : vi(v), model(m), resource(std::move(r)) {
+Digitizer::Digitizer(ViSession v, const Model& m, std::string r, std::uint64_t seed)
+    : vi(v), model(m), resource(std::move(r)), noiseSeed(seed) {
   processing.resize(static_cast<size_t>(m.channels));
   equalization.resize(static_cast<size_t>(m.channels));
   auto put32 = [&](int offset, std::uint32_t value) {

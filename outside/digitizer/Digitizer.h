@@ -91,6 +91,7 @@ enum class AcqState { Idle, Committed, Acquiring, Complete };
 
 struct Acquisition {
   std::uint64_t number = 0;
+  std::uint64_t noiseSeed = 0;  // the session's
   double sampleRate = 0;
   std::int32_t recordLength = 0;
   std::int32_t numRecords = 0;
@@ -118,11 +119,14 @@ struct MeasurementStats {
 
 class Digitizer {
  public:
-  Digitizer(ViSession vi, const Model& model, std::string resource);
+  Digitizer(ViSession vi, const Model& model, std::string resource, std::uint64_t noiseSeed);
 
   const ViSession vi;
   const Model& model;
   const std::string resource;
+  // Selects the session's noise: equal seeds give equal noise for equal
+  // acquisition numbers, channels and records.
+  const std::uint64_t noiseSeed;
   const Clock::time_point opened = Clock::now();
 
   AcqState state = AcqState::Idle;

@@ -1,7 +1,8 @@
 // Scalar and array measurements on scaled records.
 //
 // Scalar levels follow the usual pulse conventions: high and low are the
-// most common values near the top and bottom of the waveform (its maximum
+// levels the waveform dwells at near its top and bottom, estimated from the
+// samples of the dominant mode of each half of its histogram (its maximum
 // and minimum when no level dominates, as for a sine); edges are timed
 // between the 10 % and 90 % levels; periods and widths are measured at the
 // 50 % level with a hysteresis of 10 % of the amplitude, averaged over every
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <numeric>
+#include <optional>
 
 #include "Digitizer.h"
 
@@ -21,28 +23,69 @@ struct Levels {
   double min, max, high, low;
 };
 
+// Counts and sums of a record's samples in bins over its range.
+struct Histogram {
+  static constexpr int kBins = 256;
+  Histogram(double low, double span) : low(low), binsPerVolt(kBins / span) {}
+  int binOf(double v) const {
+    return std::clamp(static_cast<int>((v - low) * binsPerVolt), 0, kBins - 1);
+  }
+  void add(double v) {
+    const auto b = static_cast<size_t>(binOf(v));
+    ++counts[b];
+    sums[b] += v;
+  }
+  double low, binsPerVolt;
+  std::vector<std::int64_t> counts = std::vector<std::int64_t>(kBins, 0);
+  std::vector<double> sums = std::vector<double>(kBins, 0.0);
+};
+
+// The level a half of the histogram holds, if one dominates it: the mean of
+// the samples within an eighth of the range of the half's mode, recentred
+// on that mean until it settles. Averaging the whole mode, instead of
+// taking the most common bin, lets noise average out rather than spread the
+// peak over bins too thin to stand out, and gives the level itself rather
+// than a bin centre. A level dominates when that window holds three
+// quarters of the half's samples: a flat top with noise up to a tenth of the
+// amplitude puts over 95 % there, a sine about 57 % and a triangle or
+// sawtooth under 40 %, which then take their maximum and minimum.
+std::optional<double> dominantLevel(const Histogram& h, int from, int to) {
+  constexpr int kWindow = Histogram::kBins / 8;
+  std::int64_t total = 0;
+  for (int b = from; b < to; ++b) total += h.counts[static_cast<size_t>(b)];
+  if (total == 0) return std::nullopt;
+  // The median bin of the half seeds the window.
+  int centre = from;
+  for (std::int64_t seen = h.counts[static_cast<size_t>(centre)]; 2 * seen < total;)
+    seen += h.counts[static_cast<size_t>(++centre)];
+  double mean = 0;
+  std::int64_t inside = 0;
+  for (int round = 0; round < 8; ++round) {
+    double sum = 0;
+    inside = 0;
+    for (int b = std::max(from, centre - kWindow); b < std::min(to, centre + kWindow + 1); ++b) {
+      sum += h.sums[static_cast<size_t>(b)];
+      inside += h.counts[static_cast<size_t>(b)];
+    }
+    if (inside == 0) return std::nullopt;
+    mean = sum / static_cast<double>(inside);
+    const int next = std::clamp(h.binOf(mean), from, to - 1);
+    if (next == centre) break;
+    centre = next;
+  }
+  if (4 * inside < 3 * total) return std::nullopt;
+  return mean;
+}
+
 Levels levelsOf(const std::vector<double>& y) {
   auto [mn, mx] = std::minmax_element(y.begin(), y.end());
   Levels l{*mn, *mx, *mx, *mn};
   const double span = *mx - *mn;
   if (span <= 0) return l;
-  constexpr int kBins = 256;
-  std::vector<int> bins(kBins, 0);
-  for (double v : y) {
-    int b = std::min(kBins - 1, static_cast<int>((v - *mn) / span * kBins));
-    ++bins[static_cast<size_t>(b)];
-  }
-  // A level dominates when its bin holds at least 10 % of the samples.
-  auto mode = [&](int from, int to) {
-    int best = -1;
-    for (int b = from; b < to; ++b) {
-      if (best < 0 || bins[static_cast<size_t>(b)] > bins[static_cast<size_t>(best)]) best = b;
-    }
-    return bins[static_cast<size_t>(best)] * 10 >= static_cast<int>(y.size()) ? best : -1;
-  };
-  int hi = mode(kBins / 2, kBins), lo = mode(0, kBins / 2);
-  if (hi >= 0) l.high = *mn + (hi + 0.5) * span / kBins;
-  if (lo >= 0) l.low = *mn + (lo + 0.5) * span / kBins;
+  Histogram h(*mn, span);
+  for (double v : y) h.add(v);
+  if (auto hi = dominantLevel(h, Histogram::kBins / 2, Histogram::kBins)) l.high = *hi;
+  if (auto lo = dominantLevel(h, 0, Histogram::kBins / 2)) l.low = *lo;
   return l;
 }
 
@@ -77,9 +120,12 @@ Crossings crossingsOf(const std::vector<double>& y, double level, double hystere
   return c;
 }
 
+// The last crossing of `level` at or before `at`, interpolated; the search
+// starts with the sample interval that holds `at`, because an edge faster
+// than one sample crosses its 10 %, 50 % and 90 % levels in that interval.
 double firstCrossingBefore(const std::vector<double>& y, double at, double level, bool rising) {
-  // Last sample before `at` on the far side of `level`, interpolated.
-  for (long k = static_cast<long>(at); k > 0; --k) {
+  const long last = static_cast<long>(y.size()) - 1;
+  for (long k = std::min(static_cast<long>(at) + 1, last); k > 0; --k) {
     double a = y[static_cast<size_t>(k - 1)], b = y[static_cast<size_t>(k)];
     if (rising ? (a <= level && b > level) : (a >= level && b < level)) {
       return (k - 1) + (b != a ? (level - a) / (b - a) : 0.0);

@@ -1,6 +1,10 @@
 // Session open and close for the process that hosts the driver, and the
 // boundary's error recording.
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "Boundary.h"
 #include "Values.h"
@@ -25,6 +29,7 @@ namespace {
 struct Setup {
   const Model* model = &defaultModel();
   std::string serial;
+  std::optional<std::uint64_t> noiseSeed;
 };
 
 std::string trim(std::string s) {
@@ -32,8 +37,9 @@ std::string trim(std::string s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-// "Model:HSD-2; Serial:1234": entries "tag:value" separated by ";". Tags
-// are compared without regard to case; tags of other layers are ignored.
+// "Model:HSD-2; Serial:1234; NoiseSeed:7": entries "tag:value" separated
+// by ";". Tags are compared without regard to case; tags of other layers
+// are ignored.
 Setup parseDriverSetup(const std::string& text) {
   Setup s;
   size_t pos = 0;
@@ -57,9 +63,29 @@ Setup parseDriverSetup(const std::string& text) {
       }
     } else if (tag == "serial") {
       s.serial = value;
+    } else if (tag == "noiseseed") {
+      char* stop = nullptr;
+      errno = 0;
+      const unsigned long long seed = std::strtoull(value.c_str(), &stop, 10);
+      if (value.empty() || value[0] == '-' || *stop || errno) {
+        fail(HSDIG_ERROR_VALUE_OUT_OF_RANGE, "DriverSetup gives NoiseSeed \"" + value +
+                                                 "\"; it takes a whole number from 0 to "
+                                                 "18446744073709551615.");
+      }
+      s.noiseSeed = seed;
     }
   }
   return s;
+}
+
+// Without a NoiseSeed, a session's noise differs from that of every other
+// session in the process, on the same instrument or not: the seed takes the
+// serial number and the count of sessions opened before.
+std::uint64_t defaultNoiseSeed(const std::string& serial) {
+  static std::atomic<std::uint64_t> opened{0};
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : serial) h = (h ^ c) * 1099511628211ull;
+  return h ^ (opened.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull;
 }
 
 std::string serialFor(const std::string& resource) {
@@ -90,9 +116,10 @@ ViStatus hsdig_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean
     std::string driverSetup = getString(vi, "", IVI_ATTR_DRIVER_SETUP);
     Setup setup = parseDriverSetup(driverSetup);
     setInternal(vi, "", IVI_ATTR_IO_RESOURCE_DESCRIPTOR, std::string(resourceName));
-    defineAttributes(vi, *setup.model,
-                     setup.serial.empty() ? serialFor(resourceName) : setup.serial);
-    auto d = std::make_unique<Digitizer>(vi, *setup.model, resourceName);
+    const std::string serial = setup.serial.empty() ? serialFor(resourceName) : setup.serial;
+    defineAttributes(vi, *setup.model, serial);
+    const std::uint64_t seed = setup.noiseSeed ? *setup.noiseSeed : defaultNoiseSeed(serial);
+    auto d = std::make_unique<Digitizer>(vi, *setup.model, resourceName, seed);
     addDigitizer(vi, std::move(d));
     *newVi = vi;
   } catch (const DriverError& e) {

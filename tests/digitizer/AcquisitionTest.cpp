@@ -2,6 +2,7 @@
 // with their timing records, clipping and cached fetch.
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "DigitizerTestSupport.h"
 
@@ -60,6 +61,46 @@ TEST_F(AcquisitionTest, AnEdgeTriggerOnALevelTheSignalNeverReachesTimesOut) {
   EXPECT_EQ(hsdig_Read(vi, "0", 5.0, -1, wfm.data(), &info), VI_SUCCESS);
 }
 
+// A time-out too long for the clock to count means "wait as long as it
+// takes": the fetch returns the records once acquired. NaN is no time.
+TEST_F(AcquisitionTest, TimeOutsBeyondTheClockWaitAndNaNIsRefused) {
+  // 1000 samples at 50 kS/s take 20 ms, so each fetch does wait.
+  horizontal(50e3, 1000);
+  std::vector<double> wfm(1000);
+  hsdigWfmInfo info{};
+  struct Case {
+    const char* what;
+    double timeout;
+  };
+  const Case cases[] = {
+      {"1e10 s", 1e10},
+      {"1e300 s", 1e300},
+      {"infinity", std::numeric_limits<double>::infinity()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(hsdig_InitiateAcquisition(vi), VI_SUCCESS);
+    EXPECT_EQ(hsdig_Fetch(vi, "0", c.timeout, 1000, wfm.data(), &info), VI_SUCCESS)
+        << takeError(vi).elaboration;
+    EXPECT_EQ(info.actualSamples, 1000);
+    ViReal64 peak = 0;
+    EXPECT_EQ(hsdig_FetchMeasurement(vi, "0", c.timeout, HSDIG_MEAS_VOLTAGE_MAX, &peak),
+              VI_SUCCESS);
+  }
+  ASSERT_EQ(hsdig_InitiateAcquisition(vi), VI_SUCCESS);
+  EXPECT_EQ(hsdig_Fetch(vi, "0", std::nan(""), 1000, wfm.data(), &info),
+            HSDIG_ERROR_VALUE_OUT_OF_RANGE);
+  EXPECT_EQ(takeError(vi).primary, HSDIG_ERROR_VALUE_OUT_OF_RANGE);
+
+  // Without limit, a wait for a trigger that nothing can send fails at once.
+  ASSERT_EQ(hsdig_ConfigureTriggerSoftware(vi, 0, 0), VI_SUCCESS);
+  ASSERT_EQ(hsdig_InitiateAcquisition(vi), VI_SUCCESS);
+  EXPECT_EQ(hsdig_Fetch(vi, "0", std::numeric_limits<double>::infinity(), 1000, wfm.data(), &info),
+            HSDIG_ERROR_FETCH_TIMEOUT);
+  ErrorInfo e = takeError(vi);
+  EXPECT_NE(e.elaboration.find("software trigger"), std::string::npos) << e.elaboration;
+}
+
 TEST_F(AcquisitionTest, TheFormatsAgreeWithinOneCode) {
   horizontal(100e6, 1000);
   ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "0", HSDIG_ATTR_SIGNAL_NOISE, 0.01), VI_SUCCESS);
@@ -112,6 +153,48 @@ TEST_F(AcquisitionTest, TheFormatsAgreeWithinOneCode) {
   }
   // The 14-bit model leaves the two low bits of every 16-bit code clear.
   for (ViInt16 s : b16) ASSERT_EQ(s & 3, 0);
+}
+
+// The ADC rounds to its nearest code, so quantisation adds no offset: a DC
+// level (n + f) codes from zero reads n codes for f < 1/2 and n + 1 for
+// f > 1/2, on either side of zero and at every resolution. A code of the
+// 1 V range is 2^-bits V.
+TEST(Quantisation, SamplesRoundToTheNearestCode) {
+  struct Model {
+    const char* options;
+    int bits;
+  };
+  const Model models[] = {
+      {"DriverSetup=Model:HSD-1", 12},
+      {"DriverSetup=Model:HSD-4", 14},
+      {"DriverSetup=Model:HSD-8", 16},
+  };
+  struct Level {
+    double codes, expected;
+  };
+  const Level levels[] = {
+      {1000.2, 1000},   {1000.4, 1000},   {1000.6, 1001},   {1000.8, 1001},
+      {-1000.2, -1000}, {-1000.4, -1000}, {-1000.6, -1001}, {-1000.8, -1001},
+  };
+  for (const Model& m : models) {
+    SCOPED_TRACE(m.options);
+    ViSession vi = openSession(m.options);
+    ASSERT_EQ(hsdig_ConfigureHorizontalTiming(vi, 1e6, 16, 0.0, 1, VI_TRUE), VI_SUCCESS);
+    ASSERT_EQ(hsdig_ConfigureVertical(vi, "0", 1.0, 0.0, HSDIG_VAL_DC, 1.0, VI_TRUE), VI_SUCCESS);
+    ASSERT_EQ(hsdig_SetAttributeViInt32(vi, "0", HSDIG_ATTR_SIGNAL_SHAPE, HSDIG_VAL_SHAPE_DC),
+              VI_SUCCESS);
+    const double code = std::ldexp(1.0, -m.bits);
+    for (const Level& l : levels) {
+      SCOPED_TRACE(l.codes);
+      ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "0", HSDIG_ATTR_SIGNAL_OFFSET, l.codes * code),
+                VI_SUCCESS);
+      std::vector<double> wfm(16);
+      hsdigWfmInfo info{};
+      ASSERT_EQ(hsdig_Read(vi, "0", 5.0, 16, wfm.data(), &info), VI_SUCCESS);
+      EXPECT_EQ(wfm[8], l.expected * code);
+    }
+    EXPECT_EQ(hsdig_close(vi), VI_SUCCESS);
+  }
 }
 
 TEST_F(AcquisitionTest, MultiRecordFetchesFillOneTimingRecordPerWaveform) {

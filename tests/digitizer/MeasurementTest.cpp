@@ -35,6 +35,9 @@ TEST_F(MeasurementTest, ASineMeasuresAsExpected) {
       {"peak to peak", HSDIG_MEAS_VOLTAGE_PEAK_TO_PEAK, 2 * amplitude, 0.002},
       {"maximum", HSDIG_MEAS_VOLTAGE_MAX, amplitude, 0.001},
       {"minimum", HSDIG_MEAS_VOLTAGE_MIN, -amplitude, 0.001},
+      // No level dominates a sine: high and low are its peaks.
+      {"high", HSDIG_MEAS_VOLTAGE_HIGH, amplitude, 0.001},
+      {"low", HSDIG_MEAS_VOLTAGE_LOW, -amplitude, 0.001},
       {"mean", HSDIG_MEAS_VOLTAGE_AVERAGE, 0.0, 0.001},
       {"RMS", HSDIG_MEAS_VOLTAGE_RMS, amplitude / std::numbers::sqrt2, 0.001},
       {"frequency", HSDIG_MEAS_FREQUENCY, 1e6, 1e6 * 0.001},
@@ -54,6 +57,36 @@ TEST_F(MeasurementTest, ASineMeasuresAsExpected) {
   EXPECT_NEAR(measure(HSDIG_MEAS_FREQUENCY, "1"), 2e6, 2e3) << "channel 1 runs at 2 MHz";
 }
 
+// An edge that jumps within one sample interval is timed in that interval:
+// linear interpolation between the last sample before and the first after
+// the jump puts 10 % and 90 % of the step 0.8 of a sample apart, 8 ns at
+// 100 MS/s. A sawtooth rises over its whole period (1 us at 1 MHz), 10 % to
+// 90 % in 0.8 of it, and falls in one sample.
+TEST_F(MeasurementTest, EdgesFasterThanASampleAreTimedWithinIt) {
+  const double sample = 1e-8, period = 1e-6;
+  struct Case {
+    const char* name;
+    ViInt32 shape, function;
+    double expected, tolerance;
+  };
+  const Case cases[] = {
+      {"square rise", HSDIG_VAL_SHAPE_SQUARE, HSDIG_MEAS_RISE_TIME, 0.8 * sample, 0.01 * sample},
+      {"square fall", HSDIG_VAL_SHAPE_SQUARE, HSDIG_MEAS_FALL_TIME, 0.8 * sample, 0.01 * sample},
+      // The sampled extremes fall short of the peaks by up to one sample's
+      // rise, 1 % of the period.
+      {"sawtooth rise", HSDIG_VAL_SHAPE_SAWTOOTH, HSDIG_MEAS_RISE_TIME, 0.8 * period,
+       0.01 * period},
+      {"sawtooth fall", HSDIG_VAL_SHAPE_SAWTOOTH, HSDIG_MEAS_FALL_TIME, 0.8 * sample,
+       0.01 * sample},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(hsdig_SetAttributeViInt32(vi, "0", HSDIG_ATTR_SIGNAL_SHAPE, c.shape), VI_SUCCESS);
+    ASSERT_EQ(hsdig_InitiateAcquisition(vi), VI_SUCCESS);
+    EXPECT_NEAR(measure(c.function), c.expected, c.tolerance);
+  }
+}
+
 TEST_F(MeasurementTest, ASquareWaveHasFlatHighAndLow) {
   ASSERT_EQ(hsdig_SetAttributeViInt32(vi, "0", HSDIG_ATTR_SIGNAL_SHAPE, HSDIG_VAL_SHAPE_SQUARE),
             VI_SUCCESS);
@@ -65,6 +98,37 @@ TEST_F(MeasurementTest, ASquareWaveHasFlatHighAndLow) {
   EXPECT_NEAR(measure(HSDIG_MEAS_AMPLITUDE), 0.8, 0.01);
   EXPECT_NEAR(measure(HSDIG_MEAS_DUTY_CYCLE_POS), 25.0, 1.0);
   EXPECT_NEAR(measure(HSDIG_MEAS_FREQUENCY), 1e6, 1e3);
+}
+
+// The levels of a square are where it dwells, whatever the noise on them:
+// 0.1 V +- 0.4 V reads high 0.5 V, low -0.3 V and amplitude 0.8 V with noise
+// up to a tenth of the amplitude. 2500 samples on the high level average
+// 80 mV of noise to under 2 mV; without noise the levels are exact codes
+// (one code of the 2 V range is 2 / 16384 V).
+TEST_F(MeasurementTest, SquareLevelsStayPutUnderNoise) {
+  horizontal(100e6, 10000);
+  ASSERT_EQ(hsdig_ConfigureVertical(vi, "0", 2.0, 0.0, HSDIG_VAL_DC, 1.0, VI_TRUE), VI_SUCCESS);
+  ASSERT_EQ(hsdig_SetAttributeViInt32(vi, "0", HSDIG_ATTR_SIGNAL_SHAPE, HSDIG_VAL_SHAPE_SQUARE),
+            VI_SUCCESS);
+  ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "0", HSDIG_ATTR_SIGNAL_DUTY_CYCLE, 25.0), VI_SUCCESS);
+  ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "0", HSDIG_ATTR_SIGNAL_OFFSET, 0.1), VI_SUCCESS);
+  const double code = 2.0 / 16384;
+  struct Case {
+    const char* name;
+    double noise, tolerance;
+  };
+  const Case cases[] = {
+      {"no noise", 0.0, code},    {"10 mV RMS", 0.01, 0.001}, {"20 mV RMS", 0.02, 0.002},
+      {"40 mV RMS", 0.04, 0.004}, {"80 mV RMS", 0.08, 0.008},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "0", HSDIG_ATTR_SIGNAL_NOISE, c.noise), VI_SUCCESS);
+    ASSERT_EQ(hsdig_InitiateAcquisition(vi), VI_SUCCESS);
+    EXPECT_NEAR(measure(HSDIG_MEAS_VOLTAGE_HIGH), 0.5, c.tolerance);
+    EXPECT_NEAR(measure(HSDIG_MEAS_VOLTAGE_LOW), -0.3, c.tolerance);
+    EXPECT_NEAR(measure(HSDIG_MEAS_AMPLITUDE), 0.8, c.tolerance);
+  }
 }
 
 TEST_F(MeasurementTest, StatisticsCountEachAcquisitionOnce) {
