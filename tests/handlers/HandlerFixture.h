@@ -21,10 +21,11 @@ namespace hsdig::test {
 class HandlerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(hsdig_InitWithOptions(const_cast<ViRsrc>("SIM::HOST"), VI_FALSE, VI_FALSE, "",
+    ASSERT_EQ(hsdig_InitWithOptions(const_cast<ViRsrc>("SIM::HOST"), VI_FALSE, VI_FALSE, kOptions,
                                     &host_),
               0);
-    ASSERT_EQ(hsdig_InitWithOptions(const_cast<ViRsrc>("SIM::REFERENCE"), VI_FALSE, VI_FALSE, "",
+    ASSERT_EQ(hsdig_InitWithOptions(const_cast<ViRsrc>("SIM::REFERENCE"), VI_FALSE, VI_FALSE,
+                                    kOptions,
                                     &reference_),
               0);
     ASSERT_EQ(hsdigRemote_AllocateServer(kResource, host_), 0);
@@ -46,6 +47,8 @@ class HandlerFixture : public ::testing::Test {
   hsdigEPConcurrentClient& wire() { return *client_.concurrentClient(); }
 
   static constexpr const char* kResource = "PXI9::Handlers";
+  // Both sessions draw the same noise, so that equal calls give equal data.
+  static constexpr const char* kOptions = "DriverSetup=NoiseSeed:1";
 
   PrivateSocketFolder folder_;
   ViSession host_ = 0;
