@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "contract/BulkBuffer.h"
 #include "contract/RecordFields.h"
 #include "contract/TransportConfiguration.h"
 #include "conversion/CallError.h"
@@ -219,7 +220,7 @@ void serveReadOrFetch(RetWfmRecords& reply, int32_t clientID, const std::string&
     requireOneFrame(sampleBytes, records * allocated, records);
 
     std::vector<hsdigWfmInfo> wfmInfoVector(std::max<uint64_t>(records, 1), hsdigWfmInfo{});
-    reply.wfmData.assign(sampleBytes * records * allocated, '\0');
+    contract::assignZeroedBulk(reply.wfmData, sampleBytes * records * allocated);
     const ViStatus callStatus =
         observer ? hsdig_CachedFetch(host, channelsOf(channelList), numSamples, dataType,
                                      reply.wfmData.data(), wfmInfoVector.data())

@@ -43,6 +43,7 @@
 #include "hsdigRemote/hsdigRemote.h"
 #include "server/Server.h"
 #include "session/IviWrapper.h"
+#include "support/BenchArguments.h"
 #include "support/BenchServers.h"
 #include "transport/PipeName.h"
 
@@ -125,14 +126,6 @@ ServerProcess spawn(const std::function<std::function<void()>()>& serve) {
   return ServerProcess{pid, control[1]};
 }
 
-sockaddr_un addressOf(const std::string& path) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) fail("socket path too long");
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  return addr;
-}
-
 // The stock threaded server with stock framing and the stock binary
 // protocol, over a Unix socket path.
 std::function<void()> serveStock(const std::string& path) {
@@ -157,34 +150,6 @@ std::function<void()> serveOurs(const std::string& pipeName) {
 
 // ---------------------------------------------------------------------------
 // Clients
-
-class RawPingPong {
- public:
-  explicit RawPingPong(const std::string& path) {
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr = addressOf(path);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      fail("cannot connect to the echo server");
-    }
-  }
-  ~RawPingPong() { ::close(fd_); }
-  RawPingPong(const RawPingPong&) = delete;
-  RawPingPong& operator=(const RawPingPong&) = delete;
-
-  void call() {
-    char buf[64] = {1};
-    if (::write(fd_, buf, sizeof buf) != sizeof buf) fail("echo write failed");
-    size_t got = 0;
-    while (got < sizeof buf) {
-      ssize_t n = ::read(fd_, buf + got, sizeof buf - got);
-      if (n <= 0) fail("echo read failed");
-      got += static_cast<size_t>(n);
-    }
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // The generated plain client over stock framing and the stock binary
 // protocol.
@@ -396,20 +361,14 @@ const char* verdict(bool met) {
 int main(int argc, char** argv) {
   hsdig::diagnostics::installSink(&hsdig::diagnostics::discard);
   bool quick = false;
-  for (int a = 1; a < argc; ++a) {
-    if (std::strcmp(argv[a], "--quick") == 0) {
-      quick = true;
-    } else {
-      const bool help = std::strcmp(argv[a], "--help") == 0;
-      if (!help) std::fprintf(stderr, "bench_client: unknown argument '%s'\n", argv[a]);
-      std::fprintf(help ? stdout : stderr,
-                   "usage: bench_client [--quick]\n"
-                   "  Prints round trips of a raw socket ping-pong, of the stock Thrift\n"
-                   "  client and server, and of hsdigRemote_ConfigureVertical against our\n"
-                   "  server; calls per second through the export from 1 thread, 8 threads\n"
-                   "  on one Client and 8 threads on 8 Clients; then the ratios.\n");
-      return help ? 0 : 2;
-    }
+  if (auto stop = hsdig::bench::readQuickFlag(
+          argc, argv, "bench_client",
+          "  Prints round trips of a raw socket ping-pong, of the stock Thrift\n"
+          "  client and server, and of hsdigRemote_ConfigureVertical against our\n"
+          "  server; calls per second through the export from 1 thread, 8 threads\n"
+          "  on one Client and 8 threads on 8 Clients; then the ratios.\n",
+          quick)) {
+    return *stop;
   }
 
   // The private socket folder must be in place before the servers are
@@ -433,7 +392,7 @@ int main(int argc, char** argv) {
 
   constexpr int kThreads = 8;
   {
-    RawPingPong raw(rawPath);
+    hsdig::bench::RawSocketClient raw(rawPath);
     StockCaller stock(stockPath);
     std::vector<std::unique_ptr<ExportSession>> sessions;
     for (int s = 0; s < kThreads; ++s)

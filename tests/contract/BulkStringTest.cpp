@@ -9,6 +9,7 @@
 #include <thrift/protocol/TProtocolException.h>
 #include <thrift/transport/TBufferTransports.h>
 
+#include "contract/BulkBuffer.h"
 #include "contract/TBulkStringBinaryProtocol.h"
 #include "contract/TransportConfiguration.h"
 
@@ -19,7 +20,7 @@ TEST(BulkStringTest, ReadsSmallLargeAndReusedStringsAsWritten) {
   auto buffer =
       std::make_shared<apache::thrift::transport::TMemoryBuffer>(makeTransportConfiguration());
   auto writer = makeProtocolFactory()->getProtocol(buffer);
-  std::string large(TBulkStringBinaryProtocol::kBulkStringSize + 12345, '\0');
+  std::string large(kBulkBufferSize + 12345, '\0');
   for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31 % 253);
   writer->writeString("small");
   writer->writeString(large);
@@ -49,7 +50,7 @@ TEST(BulkStringTest, ALengthPastTheDataIsRefusedWithoutKeepingAPartialString) {
   auto buffer =
       std::make_shared<apache::thrift::transport::TMemoryBuffer>(makeTransportConfiguration());
   auto writer = makeProtocolFactory()->getProtocol(buffer);
-  writer->writeI32(TBulkStringBinaryProtocol::kBulkStringSize);
+  writer->writeI32(static_cast<int32_t>(kBulkBufferSize));
   writer->writeI32(7);  // far fewer bytes than announced
   TBulkStringBinaryProtocol reader(buffer);
   std::string text = "before";

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/SpawnProgram.h"
+
 
 namespace {
 
@@ -32,19 +33,9 @@ Outcome run(std::vector<std::string> args) {
     ADD_FAILURE() << "pipe: errno " << errno;
     return outcome;
   }
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = hsdig::test::spawnProgram(std::move(args), out[1], out[1]);
   ::close(out[1]);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0] << ": errno " << rc;
+  if (pid < 0) {
     ::close(out[0]);
     return outcome;
   }
