@@ -1,5 +1,6 @@
-// One run of hsdig-host as a person starts it: a process of its own, with
-// standard output and standard error each read through a pipe of the test.
+// One run of a program as a person starts it (hsdig-host, or a client
+// process of the tests): a process of its own, with standard output and
+// standard error each read through a pipe of the test.
 #pragma once
 
 #include <fcntl.h>
@@ -20,7 +21,6 @@
 
 #include "support/SpawnProgram.h"
 
-
 namespace hsdig::test {
 
 // How long a run may take to say something or to end before it counts as
@@ -36,10 +36,10 @@ inline std::string uniqueResource() {
   return "SIM::HostTest" + std::to_string(::getpid()) + "-" + std::to_string(next++);
 }
 
-class HostProcess {
+class ChildProcess {
  public:
-  explicit HostProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), HSDIG_HOST_PROGRAM);
+  // `args` holds the program's path first.
+  explicit ChildProcess(std::vector<std::string> args) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
       ADD_FAILURE() << "pipe: errno " << errno;
@@ -52,10 +52,10 @@ class HostProcess {
     err_.fd = err[0];
   }
 
-  // A host still running is killed; the socket and the name lock file of
+  // A process still running is killed; the socket and the name lock file of
   // the pipe it announced are removed, so the machine's socket folder keeps
   // nothing of the test.
-  ~HostProcess() {
+  ~ChildProcess() {
     if (running()) {
       ::kill(pid_, SIGKILL);
       while (::waitpid(pid_, &waitStatus_, 0) < 0 && errno == EINTR) {
@@ -70,8 +70,8 @@ class HostProcess {
       if (fd >= 0) ::close(fd);
     }
   }
-  HostProcess(const HostProcess&) = delete;
-  HostProcess& operator=(const HostProcess&) = delete;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
 
@@ -92,7 +92,7 @@ class HostProcess {
   void signal(int number) { EXPECT_EQ(::kill(pid_, number), 0) << "errno " << errno; }
 
   // Waits for the end and all of its output; returns the wait status, or -1
-  // when the host is still running after kHangBound.
+  // when the process is still running after kHangBound.
   int waitForExit() {
     const auto deadline = std::chrono::steady_clock::now() + kHangBound;
     while ((running() || out_.fd >= 0 || err_.fd >= 0) &&
@@ -101,6 +101,10 @@ class HostProcess {
     }
     return running() ? -1 : waitStatus_;
   }
+
+  // Reads what has arrived on standard output and standard error, waiting
+  // at most 100 ms.
+  void poll() { pump(); }
 
   // Everything read from standard output and standard error so far.
   const std::string& out() const { return out_.text; }
@@ -146,6 +150,18 @@ class HostProcess {
   int waitStatus_ = -1;
   Stream out_, err_;
   std::string pipePath_;
+};
+
+// hsdig-host with `args`.
+class HostProcess : public ChildProcess {
+ public:
+  explicit HostProcess(std::vector<std::string> args) : ChildProcess(withHost(std::move(args))) {}
+
+ private:
+  static std::vector<std::string> withHost(std::vector<std::string> args) {
+    args.insert(args.begin(), HSDIG_HOST_PROGRAM);
+    return args;
+  }
 };
 
 }  // namespace hsdig::test
