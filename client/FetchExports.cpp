@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/ExportFrame.h"
+#include "contract/BulkBuffer.h"
 #include "contract/RecordFields.h"
 #include "errors/ErrorDescription.h"
 #include "errors/Exception.h"
@@ -83,7 +84,12 @@ void copyRecord(const TypeWfmInfo& from, hsdigWfmInfo& to) {
 // The reply of a waveform call and the caller's two arrays: the samples
 // (`samplesPerRecord` samples of `sampleBytes` each per record; -1 for the
 // record length, which the caller sized its array by) and the records.
-class WaveformRecordsSink {
+//
+// While its DirectBulkScope lives, the samples of a reply whose status
+// (no error) and record count arrived before them, and that fit the
+// caller's array, are read off the wire straight into that array; any
+// other reply is read into `reply` and copied, or refused, by copy().
+class WaveformRecordsSink : public contract::DirectBulkTarget {
  public:
   WaveformRecordsSink(void* samples, std::size_t sampleBytes, int32_t samplesPerRecord,
                       hsdigWfmInfo* records, bool firstRecordOnly)
@@ -95,26 +101,33 @@ class WaveformRecordsSink {
 
   RetWfmRecords reply;
 
+  void* placeFor(const std::string& destination, std::size_t size) override {
+    if (&destination != &reply.wfmData || size == 0) return nullptr;
+    if (!reply.__isset.status || !reply.__isset.numRecords || reply.status.code < 0 ||
+        reply.numRecords < 0 || !fits(size)) {
+      return nullptr;
+    }
+    direct_ = true;
+    directBytes_ = size;
+    return samples_;
+  }
+
   // After a reply without error: the samples and the records into the
   // caller's arrays. A reply that does not fit them copies nothing.
   void copy() const {
     const auto& list = reply.wfmInfoList;
     const auto& data = reply.wfmData;
+    const std::size_t dataBytes = direct_ ? directBytes_ : data.size();
     if (reply.numRecords < 0) refuse("a negative number of records");
     if (!firstRecordOnly_ && list.size() > static_cast<std::size_t>(reply.numRecords)) {
       refuse("more timing records than the reply's records");
     }
-    if (samplesPerRecord_ >= 0) {
-      const uint64_t room = static_cast<uint64_t>(reply.numRecords) *
-                            static_cast<uint64_t>(samplesPerRecord_) * sampleBytes_;
-      if (data.size() > room) refuse("more samples than the caller's records hold");
-    }
+    if (!fits(dataBytes)) refuse("more samples than the caller's records hold");
+    if (!direct_ && !data.empty()) std::memcpy(samples_, data.data(), data.size());
     if (firstRecordOnly_) {
       if (!list.empty()) copyRecord(list.front(), records_[0]);
-      if (!data.empty()) std::memcpy(samples_, data.data(), data.size());
       return;
     }
-    if (!data.empty()) std::memcpy(samples_, data.data(), data.size());
     for (std::size_t i = 0; i < list.size(); ++i) copyRecord(list[i], records_[i]);
   }
 
@@ -124,11 +137,22 @@ class WaveformRecordsSink {
                              "the waveform reply does not fit: " + what);
   }
 
+  // Whether `bytes` of samples fit the caller's records (always, for the
+  // record length, which the caller sized its array by).
+  bool fits(std::size_t bytes) const {
+    if (samplesPerRecord_ < 0) return true;
+    const uint64_t room = static_cast<uint64_t>(std::max(reply.numRecords, 0)) *
+                          static_cast<uint64_t>(samplesPerRecord_) * sampleBytes_;
+    return bytes <= room;
+  }
+
   void* samples_;
   std::size_t sampleBytes_;
   int32_t samplesPerRecord_;
   hsdigWfmInfo* records_;
   bool firstRecordOnly_;
+  bool direct_ = false;
+  std::size_t directBytes_ = 0;
 };
 
 namespace {
@@ -145,6 +169,7 @@ ViStatus fetchSamples(ViSession vi, ViConstString channelList, ViReal64 timeout,
     client.ping();
     client.setReadTimeout(readTimeoutFor(timeout));
     WaveformRecordsSink sink(wfm, sampleBytes, numSamples, wfmInfo, false);
+    const contract::DirectBulkScope direct(sink);
     remote.omniReadOrFetch(sink.reply, client.getRemoteSession(), channelList ? channelList : "",
                            timeout, numSamples, dataType, isFetch, true, false);
     client.checkStatus(sink.reply.status);
@@ -218,6 +243,7 @@ HSDIGREMOTE_API ViStatus hsdigRemote_FetchArrayMeasurement(ViSession vi, ViConst
     client.ping();
     client.setReadTimeout(readTimeoutFor(timeout));
     WaveformRecordsSink sink(measWfm, sizeof(ViReal64), measWfmSize, wfmInfo, true);
+    const contract::DirectBulkScope direct(sink);
     remote.fetchArrayMeasurement(sink.reply, client.getRemoteSession(),
                                  channelList ? channelList : "", timeout, arrayMeasFunction,
                                  measWfmSize, true);

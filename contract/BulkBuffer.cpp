@@ -36,4 +36,20 @@ void assignZeroedBulk(std::string& bytes, std::size_t size) {
   bytes.swap(fresh);
 }
 
+namespace {
+thread_local DirectBulkTarget* tCurrentTarget = nullptr;
+}  // namespace
+
+DirectBulkScope::DirectBulkScope(DirectBulkTarget& target) : previous_(tCurrentTarget) {
+  tCurrentTarget = &target;
+}
+
+DirectBulkScope::~DirectBulkScope() {
+  tCurrentTarget = previous_;
+}
+
+DirectBulkTarget* DirectBulkScope::current() {
+  return tCurrentTarget;
+}
+
 }  // namespace hsdig::contract

@@ -27,4 +27,32 @@ void assignZeroedBulk(std::string& bytes, std::size_t size);
 // kernel gave: zero).
 std::string freshBulkString(std::size_t size);
 
+// Where a bulk string that the calling thread reads off the wire goes
+// instead of the string the record names: the caller's own memory, which
+// spares a fresh buffer and a copy. Consulted by TBulkStringBinaryProtocol
+// while a DirectBulkScope of this thread lives.
+class DirectBulkTarget {
+ public:
+  virtual ~DirectBulkTarget() = default;
+  // `destination` is the record's string about to be read and `size` its
+  // length: memory of at least `size` bytes to read it into instead (the
+  // string is then left empty), or null to read it into `destination`.
+  virtual void* placeFor(const std::string& destination, std::size_t size) = 0;
+};
+
+// Makes `target` the calling thread's for the scope's life.
+class DirectBulkScope {
+ public:
+  explicit DirectBulkScope(DirectBulkTarget& target);
+  ~DirectBulkScope();
+  DirectBulkScope(const DirectBulkScope&) = delete;
+  DirectBulkScope& operator=(const DirectBulkScope&) = delete;
+
+  // The calling thread's target; null outside every scope.
+  static DirectBulkTarget* current();
+
+ private:
+  DirectBulkTarget* previous_;
+};
+
 }  // namespace hsdig::contract

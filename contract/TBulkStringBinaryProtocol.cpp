@@ -5,6 +5,13 @@
 namespace hsdig::contract {
 
 uint32_t TBulkStringBinaryProtocol::readStringBodyOfCheckedSize(std::string& str, int32_t size) {
+  if (DirectBulkTarget* target = DirectBulkScope::current()) {
+    if (void* place = target->placeFor(str, static_cast<size_t>(size))) {
+      str.clear();
+      trans_->readAll(static_cast<uint8_t*>(place), static_cast<uint32_t>(size));
+      return static_cast<uint32_t>(size);
+    }
+  }
   if (static_cast<size_t>(size) < kBulkBufferSize || str.capacity() >= static_cast<size_t>(size)) {
     return readStringBody(str, size);
   }

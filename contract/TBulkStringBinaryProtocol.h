@@ -1,8 +1,10 @@
 // The contract's binary protocol for the end that receives large strings
 // (waveform data of many megabytes).
 //
-// A bulk string (BulkBuffer.h) that does not fit the memory the destination
-// already has is received into a fresh bulk buffer. Everything else, the
+// A string that the reading thread's DirectBulkTarget places is read
+// straight into the memory it gives (BulkBuffer.h); else a bulk string that
+// does not fit the memory the destination already has is received into a
+// fresh bulk buffer. Everything else, the
 // bytes read and the checks included, is the contract's binary protocol (no
 // size limits, strict reading off, strict writing on).
 #pragma once

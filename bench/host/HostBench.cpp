@@ -29,14 +29,16 @@
 #include <thread>
 #include <vector>
 
+#include <thrift/TOutput.h>
+
 #include "client/Client.h"
 #include "client/ClientManager.h"
-#include "contract/Diagnostics.h"
 #include "hsdig.h"
 #include "hsdigRemote/hsdigRemote.h"
 #include "session/IviWrapper.h"
 #include "support/BenchArguments.h"
 #include "support/BenchServers.h"
+#include "support/BenchTiming.h"
 
 extern char** environ;
 
@@ -163,19 +165,6 @@ const DriverApi kRemote{hsdigRemote_ConfigureHorizontalTiming,
                         hsdigRemote_ConfigureTriggerImmediate, hsdigRemote_ConfigureVertical,
                         hsdigRemote_InitiateAcquisition, hsdigRemote_FetchBinary16};
 
-// Seconds per call of `call`, the median of `rounds` timed batches.
-template <class Call>
-double medianSeconds(int rounds, int perRound, Call call) {
-  std::vector<double> times;
-  for (int r = 0; r < rounds; ++r) {
-    const auto start = Clock::now();
-    for (int i = 0; i < perRound; ++i) call();
-    times.push_back(secondsSince(start) / perRound);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 // Peak resident memory of the host while it runs.
 class MemoryWatch {
  public:
@@ -205,7 +194,7 @@ class MemoryWatch {
 int main(int argc, char** argv) {
   // The probes of the raw servers fail until those listen; Thrift would
   // print every failure.
-  hsdig::diagnostics::installSink(&hsdig::diagnostics::discard);
+  apache::thrift::GlobalOutput.setOutputFunction([](const char*) {});
   bool quick = false;
   if (auto stop = hsdig::bench::readQuickFlag(
           argc, argv, "bench_host",
@@ -249,10 +238,10 @@ int main(int argc, char** argv) {
       check(hsdigRemote_ConfigureVertical(vi, "0", 1.0, 0.0, 1, 1.0, 1), "configure");
     };
   };
-  medianSeconds(1, calls, configureRemote(remote->handle()));  // warm up
-  const double inProcessCall = medianSeconds(rounds, calls, configure(local));
-  const double remoteCall = medianSeconds(rounds, calls, configureRemote(remote->handle()));
-  const double rawCall = medianSeconds(rounds, calls, [&] { echo.call(); });
+  hsdig::bench::medianSeconds(1, calls, configureRemote(remote->handle()));  // warm up
+  const double inProcessCall = hsdig::bench::medianSeconds(rounds, calls, configure(local));
+  const double remoteCall = hsdig::bench::medianSeconds(rounds, calls, configureRemote(remote->handle()));
+  const double rawCall = hsdig::bench::medianSeconds(rounds, calls, [&] { echo.call(); });
   std::printf("small call (ConfigureVertical)   in-process %8.2f us   remote %8.2f us   raw %8.2f us\n",
               inProcessCall * 1e6, remoteCall * 1e6, rawCall * 1e6);
   std::printf("  remote / (in-process + 1.3 x raw) = %.2f   (target <= 1.00)\n\n",
@@ -278,9 +267,9 @@ int main(int argc, char** argv) {
     fetchLocal();
     fetchRemote();
     MemoryWatch watch(host);
-    const double local1 = medianSeconds(3, fetches, fetchLocal);
-    const double remote1 = medianSeconds(3, fetches, fetchRemote);
-    const double raw1 = medianSeconds(3, fetches, [&] { stream.receive(into.data(), into.size() * 2); });
+    const double local1 = hsdig::bench::medianSeconds(3, fetches, fetchLocal);
+    const double remote1 = hsdig::bench::medianSeconds(3, fetches, fetchRemote);
+    const double raw1 = hsdig::bench::medianSeconds(3, fetches, [&] { stream.receive(into.data(), into.size() * 2); });
     peakDuringFetches = std::max(peakDuringFetches, watch.peak());
     std::printf("%-10d %14.3g %14.3g %14.3g %10.2f %10.2f\n", samples, samples / local1,
                 samples / remote1, 2.0 * samples / raw1, local1 / remote1, raw1 / remote1);
@@ -323,9 +312,22 @@ int main(int argc, char** argv) {
   }
 
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  std::printf("host resident memory: peak %.1f MiB during the fetches, %.1f MiB 2 s after "
+  const double after = host.residentMiB();
+  // The driver keeps its last acquisition (16 Mi samples, 32 MiB): a small
+  // one takes its place, so that what stays is the host's own.
+  {
+    RemoteSession last(resource);
+    check(hsdigRemote_RequestPrivilege(last.handle(), HSDIG_VAL_PRIVILEGE_CONFIGURE), "control");
+    acquire(last.handle(), 1000, kRemote);
+    std::vector<ViInt16> into(1000);
+    hsdigWfmInfo info{};
+    check(hsdigRemote_FetchBinary16(last.handle(), "0", 10.0, 1000, into.data(), &info), "fetch");
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::printf("host resident memory: peak %.1f MiB during the fetches, %.1f MiB 2 s after, "
+              "%.1f MiB with a 1000-sample acquisition in place of the last one "
               "(target < 32 MiB)\n",
-              peakDuringFetches, host.residentMiB());
+              peakDuringFetches, after, host.residentMiB());
   hsdig_close(local);
   ::kill(rawServers, SIGKILL);
   ::waitpid(rawServers, nullptr, 0);
