@@ -79,4 +79,10 @@ class Client : public ClientInterface {
   std::mutex timeoutMutex_;
 };
 
+namespace testing {
+// Sets what a fetch waits for its reply beyond the driver time-out (one
+// minute unless a test shortens it to see a late reply); FetchExports.cpp.
+void setFetchReplySlackForTesting(int32_t milliseconds);
+}  // namespace testing
+
 }  // namespace hsdig::client

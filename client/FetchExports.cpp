@@ -8,6 +8,7 @@
 #include <thrift/transport/TTransportException.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -34,13 +35,17 @@ void checkPointerArgument(const void* pointer, const char* name) {
   throw Exception(status);
 }
 
+// The minute a fetch waits for its reply beyond the driver time-out; tests
+// shorten it to see a reply that comes too late.
+std::atomic<int32_t> gReplySlackMs{60000};
+
 // How long to wait for a reply: the driver time-out and one minute more;
 // without limit for a negative time-out (and beyond what the time-out can
 // hold).
 int32_t readTimeoutFor(double timeoutSeconds) {
   constexpr int32_t kNoLimit = 0x7FFFFFFF;
   if (timeoutSeconds < 0) return kNoLimit;
-  const double milliseconds = timeoutSeconds * 1000.0 + 60000.0;
+  const double milliseconds = timeoutSeconds * 1000.0 + gReplySlackMs.load();
   return milliseconds >= static_cast<double>(kNoLimit) ? kNoLimit
                                                        : static_cast<int32_t>(milliseconds);
 }
@@ -201,6 +206,12 @@ ViStatus coefficients(ViSession vi, ViConstString channelList, ViInt32 bufferSiz
 }
 
 }  // namespace
+
+namespace testing {
+void setFetchReplySlackForTesting(int32_t milliseconds) {
+  gReplySlackMs = milliseconds;
+}
+}  // namespace testing
 
 }  // namespace hsdig::client
 

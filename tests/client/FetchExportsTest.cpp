@@ -311,6 +311,24 @@ TEST_F(FetchExports, TheReadTimeOutFollowsTheCallsTimeout) {
   }
 }
 
+TEST_F(FetchExports, AReplyLaterThanTheReadTimeOutIsATimeOut) {
+  client::testing::setFetchReplySlackForTesting(200);
+  handler_->setReply(int16Reply(1));
+  handler_->holding = true;
+  std::vector<ViInt16> samples(4, 7);
+  hsdigWfmInfo records[1] = {};
+  ViStatus status = 0;
+  std::thread call(
+      [&] { status = hsdigRemote_FetchBinary16(vi(), "0", 0.0, 4, samples.data(), records); });
+  handler_->inside.acquire();
+  call.join();  // the reply is held until the call has given up
+  handler_->letGo.release();
+  client::testing::setFetchReplySlackForTesting(60000);
+  EXPECT_EQ(status, static_cast<ViStatus>(0xBFFA9157));
+  EXPECT_EQ(samples, std::vector<ViInt16>(4, 7)) << "nothing copied";
+  EXPECT_EQ(session_->client().pipeReadTimeoutMs(), 60000) << "restored";
+}
+
 TEST_F(FetchExports, CoefficientsAreCopiedUpToTheCallersBuffer) {
   RetCoefficients coefficients;
   for (int i = 0; i < 3; ++i) {
