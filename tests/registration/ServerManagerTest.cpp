@@ -27,6 +27,7 @@
 #include "support/EngineSession.h"
 #include "support/PrivateSocketFolder.h"
 #include "transport/PipeName.h"
+#include "transport/TransportTestSupport.h"
 
 extern char** environ;
 
@@ -35,6 +36,9 @@ namespace {
 
 constexpr ViStatus kServerExists = static_cast<ViStatus>(0xBFFA9178);
 constexpr int32_t kNotEnoughPrivilege = -1074097791;  // 0xBFFA9181
+// The listen refused (a local-authentication failure), as its transport
+// status.
+constexpr ViStatus kSquatted = static_cast<ViStatus>(0xBFFA915C);
 
 // A private socket folder and a driver session of the simulated digitizer
 // as the host session.
@@ -137,11 +141,41 @@ TEST_F(ServerRole, RequestPrivilegeSetsTheLevelAndTellsTheDriver) {
   EXPECT_EQ(value, 1);
   EXPECT_EQ(hsdigRemote_RequestPrivilege(second.handle(), 2), 0);
   EXPECT_EQ(hsdigRemote_Abort(second.handle()), 0);
+  // Level 3 takes control on every call: the controller in between is sent
+  // back to level 1.
+  EXPECT_EQ(hsdigRemote_RequestPrivilege(first.handle(), 3), 0);
+  EXPECT_EQ(hsdigRemote_RequestPrivilege(second.handle(), 2), 0);
+  EXPECT_EQ(registrar.getClientRecord(idOf(secondClient))->privilegeLevel, 2u);
+  EXPECT_EQ(hsdigRemote_GetAttributeViInt32(first.handle(), "", HSDIG_ATTR_PRIVILEGE_LEVEL, &value),
+            0);
+  EXPECT_EQ(registrar.getClientRecord(idOf(secondClient))->privilegeLevel, 1u);
+  EXPECT_EQ(hsdigRemote_Abort(second.handle()), kNotEnoughPrivilege);
 
   for (ViSession handle : {first.handle(), second.handle()}) {
     Status status;
     client::ClientManager::instance().removeClient(handle).disconnect(status);
   }
+}
+
+TEST_F(ServerRole, ANameSquattedByAnotherUserIsNotServedAndLeavesNothingBehind) {
+  HSDIG_REQUIRE_ROOT();
+  // The folder as the machine's is: anyone may make a socket in it.
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 01777), 0);
+  const std::string pipe = transport::pipeNameForResource("PXI1::Squatted");
+  transport::test::Peer squatter({"serve", folder_.path(), pipe, "same"},
+                                 transport::test::kOtherUid);
+  ASSERT_EQ(squatter.readLine(), "listening");
+  const int descriptors = transport::test::openDescriptorCount();
+  const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                     std::filesystem::directory_iterator());
+
+  EXPECT_EQ(hsdigRemote_AllocateServer("PXI1::Squatted", host_), kSquatted);
+  EXPECT_EQ(ServerManager::instance().findServerByName(pipe), nullptr);
+  EXPECT_EQ(codeOf([&] { ServerManager::instance().hostForName(pipe); }), kUnknownClient);
+  EXPECT_EQ(transport::test::openDescriptorCount(), descriptors);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                          std::filesystem::directory_iterator()),
+            threads);
 }
 
 TEST_F(ServerRole, TheGuardAllowsByLevelAndRecordsTheCall) {
