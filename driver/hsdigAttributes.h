@@ -95,7 +95,8 @@
   X(LAST_CAL_TEMPERATURE, 1250508, ViReal64, CHANNEL, 35.0, -100.0, 200.0, HSDIG_ATTR_READ_ONLY) \
   X(REFERENCE_SESSION, 1250509, ViSession, SESSION, 0, 0, 4294967295.0, 0)          /* a session this one follows */ \
   X(FETCH_RELATIVE_TO, 1250510, ViInt32, SESSION, 0, 0, 1, 0)                       /* HSDIG_VAL_..._RELATIVE */ \
-  X(FETCH_OFFSET, 1250511, ViInt64, SESSION, 0, -67108864, 67108864, 0)             /* samples */
+  X(FETCH_OFFSET, 1250511, ViInt64, SESSION, 0, -67108864, 67108864, 0)             /* samples */ \
+  X(NOISE_FLOOR, 1250512, ViReal64, SESSION, 1.0, 0.0, 100.0, 0)                    /* the instrument's own noise as a multiple of its default (half an ADC code and 20 uV RMS at the input); 0 for exact samples */
 /* clang-format on */
 
 #define HSDIG_ATTRIBUTE_ID(NAME, id, type, scope, def, min, max, flags) HSDIG_ATTR_##NAME = id,

@@ -42,20 +42,114 @@ double shapeAt(ViInt32 shape, double p, double duty) {
 }
 
 // Amplitude and DC part of a channel's signal at the probe tip, after
-// coupling, bandwidth and probe.
+// coupling and probe, before the front end's low-pass.
 struct Levels {
   double ac = 0, dc = 0;
 };
 Levels levelsOf(const ChannelSetup& c) {
   Levels l;
   if (c.coupling == HSDIG_VAL_GND) return l;
-  double bw = c.bandwidth > 0 ? c.bandwidth : 1e30;
-  double h =
-      c.shape == HSDIG_VAL_SHAPE_DC ? 0.0 : 1.0 / std::sqrt(1.0 + std::pow(c.frequency / bw, 2));
-  l.ac = c.attenuation * c.amplitude * h;
+  l.ac = c.shape == HSDIG_VAL_SHAPE_DC ? 0.0 : c.attenuation * c.amplitude;
   l.dc = c.coupling == HSDIG_VAL_DC ? c.attenuation * c.signalOffset : 0.0;
   return l;
 }
+
+// The front end: a first-order low-pass at the channel's bandwidth, the
+// response that GetFrequencyResponse reports (gain 1 / sqrt(1 + (f/bw)^2),
+// phase -atan(f/bw)), applied in time. A sine passes attenuated and
+// delayed; the piecewise-linear shapes (square, triangle, sawtooth) pass
+// through the exact solution of the filter's equation between their
+// corners, so an edge rises with the time constant 1 / (2 pi bw) (10-90 %
+// in 0.35 / bw) wherever it falls between samples. Times are in cycles of
+// the signal; the state is the filter's output in units of the shape.
+class FrontEnd {
+ public:
+  FrontEnd(const ChannelSetup& c)
+      : shape_(c.shape),
+        duty_(c.duty / 100.0),
+        tau_(c.bandwidth > 0 && c.frequency > 0
+                 ? c.frequency / (2 * std::numbers::pi * c.bandwidth)
+                 : 0.0) {}
+
+  // Gain and delay (cycles) of a sine.
+  double sineGain() const { return 1.0 / std::sqrt(1.0 + 4 * std::numbers::pi * std::numbers::pi * tau_ * tau_); }
+  double sineDelay() const { return std::atan(2 * std::numbers::pi * tau_) / (2 * std::numbers::pi); }
+
+  // The steady-state output at input phase p in [0, 1).
+  double settledAt(double p) const {
+    if (tau_ == 0) return shapeAt(shape_, p, duty_ * 100.0);
+    // Over one whole period the output maps y to E y + c; the steady state
+    // is its fixed point c / (1 - E).
+    double y = 0, q = 0;
+    advance(y, q, 1.0, -1.0);
+    const double settled = y / -std::expm1(-1.0 / tau_);
+    y = settled;
+    q = 0;
+    if (p > 0) advance(y, q, p, -1.0);
+    return y;
+  }
+
+  // Moves the output y and the phase q on by `cycles`; `step` and `decay`
+  // cache exp(-step / tau) for the common span.
+  void advance(double& y, double& q, double cycles, double step, double decay = 0) const {
+    if (tau_ == 0) {
+      q = fraction(q + cycles);
+      y = shapeAt(shape_, q, duty_ * 100.0);
+      return;
+    }
+    double left = cycles;
+    while (left > 0) {
+      const double corner = nextCorner(q);
+      const double span = std::min(left, corner - q);
+      // On [q, q + span] the input is a + b s; the exact solution of
+      // tau y' = x - y from y there.
+      const double a = pieceStart(q), b = slope(q);
+      const double e = span == step ? decay : std::exp(-span / tau_);
+      y = a + b * span - b * tau_ + (y - a + b * tau_) * e;
+      q += span;
+      if (q >= 1.0) q -= 1.0;
+      left -= span;
+      if (span <= 0) break;
+    }
+  }
+  double tau() const { return tau_; }
+
+ private:
+  // The input just after phase q (continuous from the right) and its slope
+  // per cycle.
+  double pieceStart(double q) const {
+    switch (shape_) {
+      case HSDIG_VAL_SHAPE_SQUARE:
+        return q < duty_ ? 1.0 : -1.0;
+      case HSDIG_VAL_SHAPE_TRIANGLE:
+        return q < 0.5 ? -1.0 + 4.0 * q : 3.0 - 4.0 * q;
+      case HSDIG_VAL_SHAPE_SAWTOOTH:
+        return -1.0 + 2.0 * q;
+      default:
+        return 0.0;
+    }
+  }
+  double slope(double q) const {
+    switch (shape_) {
+      case HSDIG_VAL_SHAPE_TRIANGLE:
+        return q < 0.5 ? 4.0 : -4.0;
+      case HSDIG_VAL_SHAPE_SAWTOOTH:
+        return 2.0;
+      default:
+        return 0.0;
+    }
+  }
+  // The first corner of the shape after q, at most 1 (the period's end).
+  double nextCorner(double q) const {
+    if (shape_ == HSDIG_VAL_SHAPE_SQUARE && q < duty_) return duty_;
+    if (shape_ == HSDIG_VAL_SHAPE_TRIANGLE && q < 0.5) return 0.5;
+    return 1.0;
+  }
+
+  ViInt32 shape_;
+  double duty_;
+  double tau_;  // time constant in cycles of the signal
+};
 
 // A small deterministic generator (xorshift64*) for noise.
 struct Noise {
@@ -119,6 +213,19 @@ class NoiseStream {
     --left_;
     return v;
   }
+  // `count` deviates scaled by `scale`; the same values next() would give.
+  void fill(float* out, std::int32_t count, float scale) {
+    std::int32_t k = 0;
+    for (; k < count && left_ > 0; ++k) out[k] = scale * next();
+    for (; k + 4 <= count; k += 4) {
+      const std::uint64_t b = rng_.bits();
+      out[k] = scale * table_[b & 0xFFFF];
+      out[k + 1] = scale * table_[(b >> 16) & 0xFFFF];
+      out[k + 2] = scale * table_[(b >> 32) & 0xFFFF];
+      out[k + 3] = scale * table_[b >> 48];
+    }
+    for (; k < count; ++k) out[k] = scale * next();
+  }
 
  private:
   Noise rng_;
@@ -131,9 +238,10 @@ void generateRecord(const Acquisition& a, const ChannelSetup& c, int channel, in
                     std::int16_t* out, std::uint8_t& clipped, int resolution) {
   const std::int32_t n = a.recordLength;
   const Levels lv = levelsOf(c);
+  const FrontEnd frontEnd(c);
   const double lsb = c.gain();
   const double invLsb = 1.0 / lsb;
-  const double t0 = a.triggerTimes[static_cast<size_t>(record)] + a.triggerDelay + a.clockDelay -
+  const double t0 = a.signalTimes[static_cast<size_t>(record)] + a.triggerDelay + a.clockDelay -
                     a.refIndex / a.sampleRate;
   const double cyclesPerSample = c.frequency / a.sampleRate;
   const double p0 = fraction(c.frequency * t0 + c.phase / 360.0);
@@ -145,7 +253,9 @@ void generateRecord(const Acquisition& a, const ChannelSetup& c, int channel, in
   const double base = (lv.dc - c.offset) * invLsb;
   const double scale = lv.ac * invLsb;
   bool clip = false;
-  const double noiseScale = c.noise * c.attenuation * invLsb;
+  // The input's noise and the instrument's own are independent Gaussians:
+  // one draw of their combined RMS.
+  const double noiseScale = std::hypot(c.noise * c.attenuation * invLsb, c.floorNoise);
   NoiseStream noise(a, channel, record);
   // A noise-free signal whose period is a whole number of samples repeats
   // exactly: one period is computed and then copied over the record.
@@ -161,47 +271,71 @@ void generateRecord(const Acquisition& a, const ChannelSetup& c, int channel, in
       }
     }
   }
-  auto store = [&](std::int32_t k, double codeValue) {
-    if (noiseScale > 0) {
-      codeValue += noiseScale * noise.next();
-    }
-    // Rounds to the nearest code of the ADC, so the error averages to
-    // zero; the shift keeps the conversion's operand positive, so that
-    // truncation is rounding down (and needs no library call), and is a
-    // multiple of the step, so that clearing the low bits keeps the code.
-    // Values that round past the top or bottom code are clipped.
-    std::int32_t q;
-    if (codeValue >= 32768.0 - halfStep) {
-      q = 32768 - step;
+  // Rounds to the nearest code of the ADC, so the error averages to zero;
+  // the shift keeps the conversion's operand positive, so that truncation
+  // is rounding down (and needs no library call), and is a multiple of the
+  // step, so that clearing the low bits keeps the code. Values that round
+  // past the top or bottom code are clipped.
+  const double top = 32768.0 - halfStep, bottom = -32768.0 - halfStep;
+  auto quantise = [&](double codeValue) -> std::int16_t {
+    if (codeValue >= top) {
       clip = true;
-    } else if (codeValue < -32768.0 - halfStep) {
-      q = -32768;
-      clip = true;
-    } else {
-      q = (static_cast<std::int32_t>(codeValue + (32768.0 + halfStep)) & mask) - 32768;
+      return static_cast<std::int16_t>(32768 - step);
     }
-    out[k] = static_cast<std::int16_t>(q);
+    if (codeValue < bottom) {
+      clip = true;
+      return -32768;
+    }
+    return static_cast<std::int16_t>(
+        (static_cast<std::int32_t>(codeValue + (32768.0 + halfStep)) & mask) - 32768);
   };
   if (c.shape == HSDIG_VAL_SHAPE_SINE && scale != 0) {
-    // Chebyshev recurrence, reseeded every block so rounding cannot drift.
+    // The sine leaves the front end scaled and delayed. A rotation
+    // recurrence (one complex multiply per sample) gives it, restarted from
+    // the exact phase every block so rounding cannot drift; the noise of a
+    // block is drawn first so the loop that joins them stays simple.
     const double w = 2 * std::numbers::pi * cyclesPerSample;
-    const double twoCos = 2 * std::cos(w);
+    const double cw = std::cos(w), sw = std::sin(w);
+    const double amplitude = scale * frontEnd.sineGain();
+    const double start = p0 - frontEnd.sineDelay();
     constexpr std::int32_t kBlock = 1024;
-    for (std::int32_t start = 0; start < length; start += kBlock) {
-      const double theta = 2 * std::numbers::pi * fraction(p0 + start * cyclesPerSample);
-      double prev = std::sin(theta - w), cur = std::sin(theta);
-      const std::int32_t end = std::min(length, start + kBlock);
-      for (std::int32_t k = start; k < end; ++k) {
-        store(k, base + scale * cur);
-        const double next = twoCos * cur - prev;
-        prev = cur;
-        cur = next;
+    float deviates[kBlock];
+    for (std::int32_t first = 0; first < length; first += kBlock) {
+      const std::int32_t count = std::min(length - first, kBlock);
+      const double theta = 2 * std::numbers::pi * fraction(start + first * cyclesPerSample);
+      double sn = amplitude * std::sin(theta), cs = amplitude * std::cos(theta);
+      std::int16_t* o = out + first;
+      if (noiseScale > 0) {
+        noise.fill(deviates, count, static_cast<float>(noiseScale));
+        for (std::int32_t k = 0; k < count; ++k) {
+          o[k] = quantise(base + sn + deviates[k]);
+          const double nextSn = sn * cw + cs * sw;
+          cs = cs * cw - sn * sw;
+          sn = nextSn;
+        }
+      } else {
+        for (std::int32_t k = 0; k < count; ++k) {
+          o[k] = quantise(base + sn);
+          const double nextSn = sn * cw + cs * sw;
+          cs = cs * cw - sn * sw;
+          sn = nextSn;
+        }
       }
+    }
+  } else if (scale != 0 && frontEnd.tau() > 0) {
+    // Piecewise-linear shapes: the filter's state carried from sample to
+    // sample, starting from its steady state at the record's first sample.
+    double y = frontEnd.settledAt(p0), q = p0;
+    const double decay = std::exp(-cyclesPerSample / frontEnd.tau());
+    for (std::int32_t k = 0; k < length; ++k) {
+      out[k] = quantise(base + scale * y + (noiseScale > 0 ? noiseScale * noise.next() : 0.0));
+      frontEnd.advance(y, q, cyclesPerSample, cyclesPerSample, decay);
     }
   } else {
     double p = p0;
     for (std::int32_t k = 0; k < length; ++k) {
-      store(k, base + scale * shapeAt(c.shape, p, c.duty));
+      out[k] = quantise(base + scale * shapeAt(c.shape, p, c.duty) +
+                        (noiseScale > 0 ? noiseScale * noise.next() : 0.0));
       p += cyclesPerSample;
       if (p >= 1.0) p -= std::floor(p);
     }
@@ -230,24 +364,58 @@ std::int64_t nanosecondsSince(Clock::time_point from) {
 
 }  // namespace
 
-double signalAt(const ChannelSetup& c, double cycles) {
-  Levels lv = levelsOf(c);
-  return lv.dc + lv.ac * shapeAt(c.shape, fraction(cycles), c.duty);
+std::vector<double> filteredPeriod(const ChannelSetup& c, int n) {
+  const Levels lv = levelsOf(c);
+  const FrontEnd frontEnd(c);
+  std::vector<double> v(static_cast<size_t>(n));
+  if (c.shape == HSDIG_VAL_SHAPE_SINE) {
+    for (int k = 0; k < n; ++k) {
+      const double p = static_cast<double>(k) / n - frontEnd.sineDelay();
+      v[static_cast<size_t>(k)] =
+          lv.dc + lv.ac * frontEnd.sineGain() * std::sin(2 * std::numbers::pi * p);
+    }
+    return v;
+  }
+  double y = frontEnd.settledAt(0), q = 0;
+  for (int k = 0; k < n; ++k) {
+    v[static_cast<size_t>(k)] = lv.dc + lv.ac * y;
+    frontEnd.advance(y, q, 1.0 / n, -1.0);
+  }
+  return v;
 }
 
 void materialize(Acquisition& a, const std::vector<int>& channels) {
   const size_t perChannel = static_cast<size_t>(a.recordLength) * static_cast<size_t>(a.numRecords);
   a.data.resize(a.channels.size());
+  std::vector<int> pending;
   for (int c : channels) {
     ChannelData& d = a.data[static_cast<size_t>(c)];
     if (d.codes || !a.channels[static_cast<size_t>(c)].enabled) continue;
     d.codes.reset(new std::int16_t[perChannel]);
     d.clipped.assign(static_cast<size_t>(a.numRecords), 0);
-    for (std::int32_t r = 0; r < a.numRecords; ++r) {
-      generateRecord(a, a.channels[static_cast<size_t>(c)], c, r,
-                     d.codes.get() + static_cast<size_t>(r) * static_cast<size_t>(a.recordLength),
-                     d.clipped[static_cast<size_t>(r)], a.resolution);
+    pending.push_back(c);
+  }
+  auto fill = [&](size_t from, size_t stride) {
+    for (size_t i = from; i < pending.size(); i += stride) {
+      const int c = pending[i];
+      ChannelData& d = a.data[static_cast<size_t>(c)];
+      for (std::int32_t r = 0; r < a.numRecords; ++r) {
+        generateRecord(a, a.channels[static_cast<size_t>(c)], c, r,
+                       d.codes.get() + static_cast<size_t>(r) * static_cast<size_t>(a.recordLength),
+                       d.clipped[static_cast<size_t>(r)], a.resolution);
+      }
     }
+  };
+  // Channels are independent: with more than one to fill and enough
+  // samples to be worth a thread, a second core takes every other channel.
+  constexpr size_t kWorthAThread = size_t{1} << 18;
+  if (pending.size() > 1 && perChannel >= kWorthAThread &&
+      std::thread::hardware_concurrency() > 1) {
+    std::thread helper(fill, size_t{1}, size_t{2});
+    fill(0, 2);
+    helper.join();
+  } else {
+    fill(0, 1);
   }
 }
 
@@ -255,10 +423,15 @@ void planTriggers(Digitizer& d, Acquisition& a, const std::string& source, doubl
                   ViInt32 slope) {
   const double recordTime = a.recordLength / a.sampleRate + a.holdoff;
   const double start = a.startNanoseconds * 1e-9;
+  // The trigger is armed once the first record's pre-trigger samples are
+  // in memory, so none of them comes from before the arming.
+  const double armed = start + std::max(0.0, a.refIndex / a.sampleRate - a.triggerDelay);
   a.triggerTimes.resize(static_cast<size_t>(a.numRecords));
-  // A channel source triggers where its signal crosses the level with the
-  // slope; every record then shows the same part of the signal. A source
-  // whose signal never crosses the level never triggers.
+  a.signalTimes.resize(static_cast<size_t>(a.numRecords));
+  // A channel source triggers where its signal, as the front end passes
+  // it, crosses the level with the slope; every record then shows the same
+  // part of the signal. A source whose signal never crosses the level
+  // never triggers.
   const int channel = channelOf(d, source);
   if (channel >= 0) {
     const ChannelSetup& c = a.channels[static_cast<size_t>(channel)];
@@ -267,34 +440,58 @@ void planTriggers(Digitizer& d, Acquisition& a, const std::string& source, doubl
       return;
     }
     constexpr int kSteps = 4096;
+    const std::vector<double> v = filteredPeriod(c, kSteps);
+    const double phase = fraction(c.phase / 360.0);
     double crossing = -1;
-    double prev = signalAt(c, c.phase / 360.0);
     for (int k = 1; k <= kSteps && crossing < 0; ++k) {
-      double p = static_cast<double>(k) / kSteps;
-      double v = signalAt(c, p + c.phase / 360.0);
-      bool rising = prev < level && v >= level;
-      bool falling = prev > level && v <= level;
+      const double before = v[static_cast<size_t>(k - 1)], after = v[static_cast<size_t>(k % kSteps)];
+      const bool rising = before < level && after >= level;
+      const bool falling = before > level && after <= level;
       if ((slope == HSDIG_VAL_POSITIVE && rising) || (slope == HSDIG_VAL_NEGATIVE && falling)) {
-        double frac = v != prev ? (level - prev) / (v - prev) : 0.0;
-        crossing = (k - 1 + frac) / kSteps;
+        const double frac = after != before ? (level - before) / (after - before) : 0.0;
+        // In cycles of the input from its phase origin of the signal's time.
+        crossing = fraction((k - 1 + frac) / kSteps - phase);
       }
-      prev = v;
     }
     if (crossing < 0) {
       a.neverTriggers = true;
       return;
     }
     const double period = 1.0 / c.frequency;
-    // The first crossing after the start, then whole periods apart.
-    double first = (std::floor(start / period) + 1 + crossing) * period;
-    double step = std::ceil(recordTime / period) * period;
-    for (std::int32_t r = 0; r < a.numRecords; ++r)
-      a.triggerTimes[static_cast<size_t>(r)] = first + r * step;
+    // The first crossing once armed (one still to come in the current
+    // period counts), then whole periods apart, at least a record and the
+    // hold-off after the one before.
+    const double periods = std::ceil(armed / period - crossing);
+    const double step = std::ceil(recordTime / period) * period;
+    for (std::int32_t r = 0; r < a.numRecords; ++r) {
+      a.signalTimes[static_cast<size_t>(r)] = crossing * period + r * step;
+      a.triggerTimes[static_cast<size_t>(r)] =
+          periods * period + a.signalTimes[static_cast<size_t>(r)];
+    }
     return;
   }
   for (std::int32_t r = 0; r < a.numRecords; ++r) {
-    a.triggerTimes[static_cast<size_t>(r)] = start + a.refIndex / a.sampleRate + r * recordTime;
+    a.triggerTimes[static_cast<size_t>(r)] = armed + r * recordTime;
+    a.signalTimes[static_cast<size_t>(r)] = a.triggerTimes[static_cast<size_t>(r)];
   }
+}
+
+void Digitizer::scheduleCompletion(Acquisition& a) const {
+  if (a.triggerTimes.empty()) return;
+  const double last = a.triggerTimes.back() + a.triggerDelay +
+                      (a.recordLength - a.refIndex) / a.sampleRate;
+  // Past about eleven days the clock's arithmetic is not worth trusting;
+  // such an acquisition is as good as one that never completes.
+  a.completesAt = opened + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(std::clamp(last, 0.0, 1.0e6)));
+}
+
+void Digitizer::notifyWaiters() {
+  {
+    std::lock_guard lock(waitMutex_);
+    ++waitEvents_;
+  }
+  waitChanged_.notify_all();
 }
 
 void Digitizer::update() {
@@ -315,35 +512,75 @@ std::shared_ptr<Acquisition> Digitizer::waitForData(double timeout) {
     fail(HSDIG_ERROR_NO_ACQUISITION,
          "Initiate an acquisition before fetching; the last one was aborted or none was started.");
   }
-  if (state == AcqState::Acquiring) {
-    const bool cannotComplete = current->neverTriggers || current->waitsForSoftwareTrigger;
-    // A time-out that ends past what the clock can count (1e10 s, 1e300,
-    // infinity) waits as long as it takes, as a negative one does; a second
-    // of margin keeps the conversion to clock ticks from rounding past it.
-    const Clock::time_point now = Clock::now();
-    const bool limited =
-        timeout >= 0 &&
-        timeout < std::chrono::duration<double>(Clock::time_point::max() - now).count() - 1.0;
-    const auto limit = limited ? now + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(timeout))
-                               : Clock::time_point::max();
-    if (cannotComplete || current->completesAt > limit) {
-      // Nothing can trigger while this call holds the session, so waiting
-      // without limit would never end: such a wait fails at once.
-      if (limited && timeout > 0) std::this_thread::sleep_until(limit);
-      const char* why = current->waitsForSoftwareTrigger ? "the software trigger has not been sent"
-                        : current->neverTriggers
+  if (state != AcqState::Acquiring) return current;
+  // A time-out that ends past what the clock can count (1e10 s, 1e300,
+  // infinity) waits as long as it takes, as a negative one does; a second
+  // of margin keeps the conversion to clock ticks from rounding past it.
+  const Clock::time_point now = Clock::now();
+  const bool limited =
+      timeout >= 0 &&
+      timeout < std::chrono::duration<double>(Clock::time_point::max() - now).count() - 1.0;
+  const auto limit = limited ? now + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(timeout))
+                             : Clock::time_point::max();
+  const std::shared_ptr<Acquisition> awaited = current;
+  // The session may be closed by another thread while this one waits
+  // without its lock; this keeps the digitizer alive until the wait ends.
+  const std::shared_ptr<Digitizer> self = shared_from_this();
+  while (true) {
+    if (awaited->aborted) {
+      fail(HSDIG_ERROR_NO_ACQUISITION, "The acquisition was aborted while the fetch waited.");
+    }
+    // Another thread may have initiated the next acquisition meanwhile;
+    // the one this fetch waits for still completes at its own time, unless
+    // only a software trigger, which now goes to the next one, could end it.
+    const bool replaced = current != awaited;
+    if (replaced && awaited->waitsForSoftwareTrigger) {
+      fail(HSDIG_ERROR_NO_ACQUISITION,
+           "Another acquisition was initiated while the fetch waited for the software trigger.");
+    }
+    if (!replaced && state != AcqState::Acquiring) return current;
+    if (replaced && !awaited->neverTriggers && Clock::now() >= awaited->completesAt) return awaited;
+    // A condition that never occurs on the source signal cannot end an
+    // unlimited wait (only Abort could); such a wait fails at once.
+    if (awaited->neverTriggers && !limited) {
+      fail(HSDIG_ERROR_FETCH_TIMEOUT,
+           "A fetch without time limit would wait for ever: the trigger condition does not "
+           "occur on the source signal.");
+    }
+    const bool scheduled = !awaited->neverTriggers && !awaited->waitsForSoftwareTrigger;
+    if (Clock::now() >= limit || (scheduled && awaited->completesAt > limit && timeout == 0)) {
+      const char* why = awaited->waitsForSoftwareTrigger ? "the software trigger has not been sent"
+                        : awaited->neverTriggers
                             ? "the trigger condition does not occur on the source signal"
                             : "the records are not yet acquired";
       fail(HSDIG_ERROR_FETCH_TIMEOUT,
-           (limited ? "The acquisition did not complete within " + std::to_string(timeout) + " s"
-                    : std::string("A fetch without time limit would wait for ever")) +
-               ": " + why + ".");
+           "The acquisition did not complete within " + std::to_string(timeout) + " s: " + why +
+               ".");
     }
-    std::this_thread::sleep_until(current->completesAt);
+    const Clock::time_point wake = scheduled ? std::min(limit, awaited->completesAt) : limit;
+    std::uint64_t seen;
+    {
+      std::lock_guard lock(waitMutex_);
+      seen = waitEvents_;
+    }
+    // Without the session lock while waiting: another thread may query,
+    // trigger, abort or close meanwhile.
+    Ivi_UnlockSession(vi, nullptr);
+    {
+      std::unique_lock lock(waitMutex_);
+      auto changed = [&] { return waitEvents_ != seen; };
+      if (wake == Clock::time_point::max()) {
+        waitChanged_.wait(lock, changed);
+      } else {
+        waitChanged_.wait_until(lock, wake, changed);
+      }
+    }
+    if (ViStatus st = Ivi_LockSession(vi, nullptr); st < 0) {
+      fail(HSDIG_ERROR_INVALID_SESSION, "The session was closed while the fetch waited.", st);
+    }
     update();
   }
-  return current;
 }
 
 std::shared_ptr<Acquisition> Digitizer::cachedData() {
@@ -392,6 +629,7 @@ void Digitizer::initiate() {
   a->triggerDelay = getReal64(vi, "", HSDIG_ATTR_TRIGGER_DELAY);
   a->holdoff = getReal64(vi, "", HSDIG_ATTR_TRIGGER_HOLDOFF);
   a->clockDelay = getReal64(vi, "", HSDIG_ATTR_SAMPLE_CLOCK_DELAY);
+  const double floor = getReal64(vi, "", HSDIG_ATTR_NOISE_FLOOR);
   for (int c = 0; c < model.channels; ++c) {
     std::string ch = channelName(c);
     const char* n = ch.c_str();
@@ -410,6 +648,11 @@ void Digitizer::initiate() {
     s.noise = getReal64(vi, n, HSDIG_ATTR_SIGNAL_NOISE);
     s.phase = getReal64(vi, n, HSDIG_ATTR_SIGNAL_PHASE);
     s.duty = getReal64(vi, n, HSDIG_ATTR_SIGNAL_DUTY_CYCLE);
+    // The default floor: half a code of the ADC and 20 uV RMS at the input
+    // connector, so a grounded input spreads over a few codes.
+    const double adc = 0.5 * (1 << (16 - model.resolution));
+    const double frontEnd = 20e-6 * s.attenuation / s.gain();
+    s.floorNoise = floor * std::hypot(adc, frontEnd);
     a->channels.push_back(s);
   }
   a->initiatedAt = Clock::now();
@@ -448,11 +691,9 @@ void Digitizer::initiate() {
       planTriggers(*this, *a, "", 0, HSDIG_VAL_POSITIVE);
       break;
   }
-  const double seconds = a->numRecords * (a->recordLength / a->sampleRate + a->holdoff) +
-                         std::max(0.0, a->triggerDelay);
-  a->completesAt = a->initiatedAt + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(std::min(seconds, 1.0e6)));
+  scheduleCompletion(*a);
   current = std::move(a);
+  notifyWaiters();
   state = AcqState::Acquiring;
   setInternal(vi, "", HSDIG_ATTR_ACQUISITION_START_TIME, ViInt64{current->startNanoseconds});
   setInternal(vi, "", HSDIG_ATTR_ACQUISITION_COUNT, static_cast<ViInt64>(acquisitions));
@@ -475,12 +716,16 @@ std::int32_t Digitizer::sizingLength() {
 void Digitizer::abort() {
   update();
   if (state == AcqState::Acquiring) {
+    current->aborted = true;
     current.reset();
     state = AcqState::Committed;
+    notifyWaiters();
   }
 }
 
 void Digitizer::resetState() {
+  if (current) current->aborted = true;
+  notifyWaiters();
   current.reset();
   lastComplete.reset();
   state = AcqState::Idle;

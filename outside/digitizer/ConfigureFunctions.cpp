@@ -507,10 +507,8 @@ ViStatus hsdig_SendSoftwareTriggerEdge(ViSession vi, ViInt32 whichTrigger) {
       a.startNanoseconds =
           std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - d.opened).count();
       planTriggers(d, a, "", 0, HSDIG_VAL_POSITIVE);
-      const double seconds = a.numRecords * (a.recordLength / a.sampleRate + a.holdoff) +
-                             std::max(0.0, a.triggerDelay);
-      a.completesAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(std::min(seconds, 1.0e6)));
+      d.scheduleCompletion(a);
+      d.notifyWaiters();
       d.update();
     }
     return VI_SUCCESS;

@@ -117,6 +117,15 @@ Digitizer& digitizerOf(ViSession vi) {
   return *it->second;
 }
 
+std::shared_ptr<Digitizer> sharedDigitizerOf(ViSession vi) {
+  std::lock_guard lock(registryMutex);
+  auto it = registry().find(vi);
+  if (it == registry().end()) {
+    fail(HSDIG_ERROR_INVALID_SESSION, "Session " + std::to_string(vi) + " is not open.");
+  }
+  return it->second;
+}
+
 void addDigitizer(ViSession vi, std::unique_ptr<Digitizer> d) {
   std::lock_guard lock(registryMutex);
   registry()[vi] = std::move(d);

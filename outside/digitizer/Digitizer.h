@@ -3,16 +3,21 @@
 // acquisition memory and the helpers that the exported functions share.
 //
 // Thread promises: every exported function runs under the engine's session
-// lock (Ivi_LockSession) for its whole run, and a Digitizer is touched only
-// by the thread that holds its session's lock. The registry of sessions has
-// its own mutex, held only to find, add or remove a session.
+// lock (Ivi_LockSession), and a Digitizer's state is touched only by the
+// thread that holds its session's lock. The one exception is a fetch that
+// waits for an acquisition: it lets the lock go while it waits, so another
+// thread's status query, software trigger or Abort proceeds, and re-checks
+// the state once it holds the lock again. The registry of sessions has its
+// own mutex, held only to find, add or remove a session.
 #pragma once
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +81,9 @@ struct ChannelSetup {
   ViInt32 coupling = HSDIG_VAL_DC;
   ViInt32 shape = HSDIG_VAL_SHAPE_SINE;
   double frequency = 1e6, amplitude = 0.4, signalOffset = 0, noise = 0, phase = 0, duty = 50;
+  // The instrument's own noise in 16-bit codes RMS (ADC and front end); 0
+  // when the session's NOISE_FLOOR is 0.
+  double floorNoise = 0;
   // Volts at the probe tip of one 16-bit code and at code 0.
   double gain() const { return range / 65536.0; }
 };
@@ -100,10 +108,17 @@ struct Acquisition {
   std::vector<ChannelSetup> channels;
   ViInt32 triggerType = HSDIG_VAL_IMMEDIATE_TRIGGER;
   double triggerDelay = 0, holdoff = 0, clockDelay = 0;
-  // Signal time of each record's trigger, seconds since the session opened.
+  // Time of each record's trigger, seconds since the session opened: what
+  // timestamps report and what completion waits for.
   std::vector<double> triggerTimes;
+  // The time at which the generator evaluates the signals at each record's
+  // trigger. A channel trigger counts it from a whole period of the source
+  // before the first trigger, so that what is acquired does not depend on
+  // when the acquisition was armed; otherwise it equals triggerTimes.
+  std::vector<double> signalTimes;
   bool waitsForSoftwareTrigger = false;
   bool neverTriggers = false;  // the trigger condition cannot occur
+  bool aborted = false;        // by Abort or a reset before it completed
   Clock::time_point initiatedAt;
   Clock::time_point completesAt;
   std::int64_t startNanoseconds = 0;  // since the session opened
@@ -117,7 +132,7 @@ struct MeasurementStats {
   std::int32_t count = 0;
 };
 
-class Digitizer {
+class Digitizer : public std::enable_shared_from_this<Digitizer> {
  public:
   Digitizer(ViSession vi, const Model& model, std::string resource, std::uint64_t noiseSeed);
 
@@ -139,12 +154,25 @@ class Digitizer {
   std::map<std::pair<int, int>, MeasurementStats> stats;  // (channel, function)
   std::optional<std::string> savedConfiguration;
 
+ private:
+  std::mutex waitMutex_;
+  std::condition_variable waitChanged_;
+  std::uint64_t waitEvents_ = 0;  // counts notifyWaiters calls, under waitMutex_
+ public:
+
   // Moves Acquiring to Complete when the acquisition's time has come.
   void update();
   // Waits up to `timeout` seconds (negative: no limit) for the current
-  // acquisition; fails with NO_ACQUISITION or FETCH_TIMEOUT. Returns the
-  // complete acquisition; its data is filled by materialize.
+  // acquisition, without the session lock while it waits; fails with
+  // NO_ACQUISITION (none, or aborted while waiting) or FETCH_TIMEOUT.
+  // Returns the complete acquisition; its data is filled by materialize.
   std::shared_ptr<Acquisition> waitForData(double timeout);
+  // Wakes the fetches that wait for this session: an acquisition was
+  // triggered, aborted or replaced.
+  void notifyWaiters();
+  // Sets when the acquisition completes: once the last sample of its last
+  // record is acquired, on the wall clock.
+  void scheduleCompletion(Acquisition& a) const;
   // The acquisition a cached fetch reads: the current one when complete,
   // else the last complete one.
   std::shared_ptr<Acquisition> cachedData();
@@ -162,6 +190,7 @@ class Digitizer {
 
 // The session's digitizer; fails with INVALID_SESSION.
 Digitizer& digitizerOf(ViSession vi);
+std::shared_ptr<Digitizer> sharedDigitizerOf(ViSession vi);
 void addDigitizer(ViSession vi, std::unique_ptr<Digitizer> d);
 void removeDigitizer(ViSession vi);
 
@@ -207,8 +236,9 @@ void materialize(Acquisition& a, const std::vector<int>& channels);
 // Trigger times of the records, or sets neverTriggers.
 void planTriggers(Digitizer& d, Acquisition& a, const std::string& source, double level,
                   ViInt32 slope);
-// Noise-free probe-tip voltage of a channel at signal phase p (cycles).
-double signalAt(const ChannelSetup& c, double cycles);
+// Noise-free probe-tip voltage of a channel after the front end, `n`
+// points over one period of its input from phase 0 (steady state).
+std::vector<double> filteredPeriod(const ChannelSetup& c, int n);
 
 // ---- Measurements ----------------------------------------------------------------
 struct Trace {

@@ -32,12 +32,21 @@ ViStatus coefficients(Digitizer& d, ViConstString list, ViInt32 bufferSize,
   if (bufferSize < 0) fail(HSDIG_ERROR_VALUE_OUT_OF_RANGE, "bufferSize is negative.");
   if (bufferSize > 0) requirePointer(info, "coefficientInfo");
   // Scaling turns 16-bit codes into volts; normalization into the fraction
-  // of full scale (-1 to 1).
+  // of full scale (-1 to 1). The codes are those of the acquisition a fetch
+  // reads (the current one, else the last complete one), so its vertical
+  // settings scale them, not settings changed since; without an
+  // acquisition the configuration stands in.
+  d.update();
+  const std::shared_ptr<Acquisition> a = d.current ? d.current : d.lastComplete;
   for (size_t i = 0; i < channels.size() && i < static_cast<size_t>(bufferSize); ++i) {
     std::string ch = channelName(channels[i]);
     hsdigCoefficientInfo c{};
     if (normalization) {
       c.gain = 1.0 / 32768.0;
+    } else if (a) {
+      const ChannelSetup& s = a->channels[static_cast<size_t>(channels[i])];
+      c.gain = s.gain();
+      c.offset = s.offset;
     } else {
       c.gain = getReal64(d.vi, ch.c_str(), HSDIG_ATTR_VERTICAL_RANGE) / 65536.0;
       c.offset = getReal64(d.vi, ch.c_str(), HSDIG_ATTR_VERTICAL_OFFSET);
@@ -61,7 +70,16 @@ ViStatus hsdig_ActualNumWfms(ViSession vi, ViConstString channelList, ViInt32* n
   return callDriver(vi, "hsdig_ActualNumWfms", [&](Digitizer& d) {
     requirePointer(numWfms, "numWfms");
     std::vector<int> channels = parseChannelList(d, channelList);
-    *numWfms = static_cast<ViInt32>(channels.size()) * d.sizingRecords();
+    // Only enabled channels give waveforms: those of the acquisition a
+    // fetch reads, else of the configuration.
+    d.update();
+    const std::shared_ptr<Acquisition> a = d.current ? d.current : d.lastComplete;
+    ViInt32 enabled = 0;
+    for (int c : channels) {
+      enabled += a ? a->channels[static_cast<size_t>(c)].enabled
+                   : getBoolean(d.vi, channelName(c).c_str(), HSDIG_ATTR_CHANNEL_ENABLED);
+    }
+    *numWfms = enabled * d.sizingRecords();
     return VI_SUCCESS;
   });
 }

@@ -144,7 +144,8 @@ ViStatus hsdig_close(ViSession vi) {
     return HSDIG_ERROR_INVALID_SESSION;
   }
   try {
-    digitizerOf(vi);
+    // A fetch that waits without the lock wakes, and finds the session gone.
+    digitizerOf(vi).notifyWaiters();
   } catch (const DriverError& e) {
     Ivi_SetErrorInfo(vi, VI_FALSE, e.code, 0, ("hsdig_close: " + e.elaboration).c_str());
     Ivi_UnlockSession(vi, &locked);

@@ -32,9 +32,6 @@ TEST_F(AcquisitionTest, StatesFollowInitiateCompleteAndAbort) {
   ErrorInfo e = takeError(vi);
   EXPECT_EQ(e.primary, HSDIG_ERROR_FETCH_TIMEOUT);
   EXPECT_NE(e.elaboration.find("software trigger"), std::string::npos) << e.elaboration;
-  EXPECT_EQ(hsdig_Fetch(vi, "0", -1, 1000, wfm.data(), &info), HSDIG_ERROR_FETCH_TIMEOUT)
-      << "a wait that nothing can end fails rather than hang";
-  takeError(vi);
   ASSERT_EQ(hsdig_SendSoftwareTriggerEdge(vi, HSDIG_VAL_SOFTWARE_TRIGGER_START), VI_SUCCESS);
   EXPECT_EQ(hsdig_Fetch(vi, "0", 5.0, 1000, wfm.data(), &info), VI_SUCCESS);
   EXPECT_EQ(info.actualSamples, 1000);
@@ -92,13 +89,14 @@ TEST_F(AcquisitionTest, TimeOutsBeyondTheClockWaitAndNaNIsRefused) {
             HSDIG_ERROR_VALUE_OUT_OF_RANGE);
   EXPECT_EQ(takeError(vi).primary, HSDIG_ERROR_VALUE_OUT_OF_RANGE);
 
-  // Without limit, a wait for a trigger that nothing can send fails at once.
-  ASSERT_EQ(hsdig_ConfigureTriggerSoftware(vi, 0, 0), VI_SUCCESS);
+  // Without limit, a wait for a trigger condition that never occurs on the
+  // source signal fails at once.
+  ASSERT_EQ(hsdig_ConfigureTriggerEdge(vi, "0", 0.9, HSDIG_VAL_POSITIVE, 1, 0, 0), VI_SUCCESS);
   ASSERT_EQ(hsdig_InitiateAcquisition(vi), VI_SUCCESS);
   EXPECT_EQ(hsdig_Fetch(vi, "0", std::numeric_limits<double>::infinity(), 1000, wfm.data(), &info),
             HSDIG_ERROR_FETCH_TIMEOUT);
   ErrorInfo e = takeError(vi);
-  EXPECT_NE(e.elaboration.find("software trigger"), std::string::npos) << e.elaboration;
+  EXPECT_NE(e.elaboration.find("does not occur"), std::string::npos) << e.elaboration;
 }
 
 TEST_F(AcquisitionTest, TheFormatsAgreeWithinOneCode) {
@@ -179,6 +177,7 @@ TEST(Quantisation, SamplesRoundToTheNearestCode) {
   for (const Model& m : models) {
     SCOPED_TRACE(m.options);
     ViSession vi = openSession(m.options);
+    ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "", HSDIG_ATTR_NOISE_FLOOR, 0.0), VI_SUCCESS);
     ASSERT_EQ(hsdig_ConfigureHorizontalTiming(vi, 1e6, 16, 0.0, 1, VI_TRUE), VI_SUCCESS);
     ASSERT_EQ(hsdig_ConfigureVertical(vi, "0", 1.0, 0.0, HSDIG_VAL_DC, 1.0, VI_TRUE), VI_SUCCESS);
     ASSERT_EQ(hsdig_SetAttributeViInt32(vi, "0", HSDIG_ATTR_SIGNAL_SHAPE, HSDIG_VAL_SHAPE_DC),
@@ -200,6 +199,7 @@ TEST(Quantisation, SamplesRoundToTheNearestCode) {
 TEST_F(AcquisitionTest, MultiRecordFetchesFillOneTimingRecordPerWaveform) {
   const ViInt32 records = 3, length = 500;
   horizontal(100e6, length, records, 20.0);
+  ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "", HSDIG_ATTR_NOISE_FLOOR, 0.0), VI_SUCCESS);
   ASSERT_EQ(hsdig_InitiateAcquisition(vi), VI_SUCCESS);
   ViInt32 count = 0;
   ASSERT_EQ(hsdig_ActualNumWfms(vi, "0-1", &count), VI_SUCCESS);
@@ -248,6 +248,7 @@ TEST_F(AcquisitionTest, MultiRecordFetchesFillOneTimingRecordPerWaveform) {
 
 TEST_F(AcquisitionTest, SignalsFollowVerticalSettingsAndClip) {
   horizontal(100e6, 1000);
+  ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "", HSDIG_ATTR_NOISE_FLOOR, 0.0), VI_SUCCESS);
   ASSERT_EQ(hsdig_SetAttributeViInt32(vi, "0", HSDIG_ATTR_SIGNAL_SHAPE, HSDIG_VAL_SHAPE_DC),
             VI_SUCCESS);
   ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "0", HSDIG_ATTR_SIGNAL_OFFSET, 0.3), VI_SUCCESS);
@@ -337,6 +338,36 @@ TEST_F(AcquisitionTest, SizesCoverTheCachedAcquisitionWhileANewOneWaits) {
   EXPECT_EQ(info[3].actualSamples, 300);
   EXPECT_EQ(info[4].actualSamples, 0);
   EXPECT_NEAR(cached[5] * info[0].gain + info[0].offset, first[5], 1e-12);
+}
+
+}  // namespace
+}  // namespace hsdig::test
+
+namespace hsdig::test {
+namespace {
+
+// Coefficients and counts describe the acquisition: a fetch of one taken in
+// the 1 V range at offset 0 scales by 1 / 65536 V per code from 0 V, even
+// after the range becomes 2 V at 0.5 V; a disabled channel gives no
+// waveform.
+TEST_F(AcquisitionTest, CoefficientsAndCountsDescribeTheFetchedAcquisition) {
+  horizontal(100e6, 1000, 2);
+  ASSERT_EQ(hsdig_ConfigureVertical(vi, "0", 1.0, 0.0, HSDIG_VAL_DC, 1.0, VI_TRUE), VI_SUCCESS);
+  ASSERT_EQ(hsdig_SetAttributeViBoolean(vi, "1", HSDIG_ATTR_CHANNEL_ENABLED, VI_FALSE), VI_SUCCESS);
+  ASSERT_EQ(hsdig_InitiateAcquisition(vi), VI_SUCCESS);
+  std::vector<ViInt16> codes(2000);
+  std::vector<hsdigWfmInfo> info(2);
+  ASSERT_EQ(hsdig_FetchBinary16(vi, "0", 5.0, 1000, codes.data(), info.data()), VI_SUCCESS);
+  ASSERT_EQ(hsdig_ConfigureVertical(vi, "0", 2.0, 0.5, HSDIG_VAL_DC, 1.0, VI_TRUE), VI_SUCCESS);
+  hsdigCoefficientInfo c{};
+  ViInt32 sets = 0;
+  ASSERT_EQ(hsdig_GetScalingCoefficients(vi, "0", 1, &c, &sets), VI_SUCCESS);
+  EXPECT_EQ(sets, 1);
+  EXPECT_EQ(c.gain, 1.0 / 65536);
+  EXPECT_EQ(c.offset, 0.0);
+  ViInt32 wfms = 0;
+  ASSERT_EQ(hsdig_ActualNumWfms(vi, "0-2", &wfms), VI_SUCCESS);
+  EXPECT_EQ(wfms, 2 * 2) << "channels 0 and 2, two records each";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Two threads on one session are serialised by the engine's session lock;
 // sessions of their own run side by side.
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -41,6 +43,50 @@ TEST_F(ConcurrencyTest, ACallWaitsForTheThreadThatHoldsTheSessionLock) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0], "holder unlocking");
   EXPECT_EQ(real(HSDIG_ATTR_VERTICAL_RANGE, "0"), 5.0) << "the waiting call ran last";
+}
+
+// A fetch that waits for a trigger lets the session go while it waits:
+// another thread's status query, software trigger and Abort proceed, the
+// trigger ends the wait with the data, Abort with NO_ACQUISITION.
+TEST_F(ConcurrencyTest, AWaitingFetchLetsOtherThreadsTriggerOrAbort) {
+  ASSERT_EQ(hsdig_ConfigureTriggerSoftware(vi, 0, 0), VI_SUCCESS);
+  struct Case {
+    const char* what;
+    std::function<ViStatus()> action;
+    ViStatus expected;
+  };
+  const Case cases[] = {
+      {"software trigger",
+       [&] { return hsdig_SendSoftwareTriggerEdge(vi, HSDIG_VAL_SOFTWARE_TRIGGER_START); },
+       VI_SUCCESS},
+      {"abort", [&] { return hsdig_Abort(vi); }, HSDIG_ERROR_NO_ACQUISITION},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(hsdig_InitiateAcquisition(vi), VI_SUCCESS);
+    std::latch started(1);
+    ViStatus fetched = 1;
+    std::string why;
+    std::thread waiter([&] {
+      std::vector<double> wfm(1000);
+      hsdigWfmInfo info{};
+      started.count_down();
+      // No limit: only another thread can end this wait.
+      fetched = hsdig_Fetch(vi, "0", -1.0, 1000, wfm.data(), &info);
+      if (fetched < 0) why = takeError(vi).elaboration;
+    });
+    started.wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ViInt32 status = 0;
+    EXPECT_EQ(hsdig_AcquisitionStatus(vi, &status), VI_SUCCESS);
+    EXPECT_EQ(status, HSDIG_VAL_ACQ_IN_PROGRESS);
+    EXPECT_EQ(c.action(), VI_SUCCESS);
+    waiter.join();
+    EXPECT_EQ(fetched, c.expected) << why;
+    if (c.expected < 0) {
+      EXPECT_NE(why.find("aborted"), std::string::npos) << why;
+    }
+  }
 }
 
 TEST(DigitizerThreads, ManyThreadsOnOneSessionKeepItConsistent) {

@@ -59,11 +59,20 @@ TEST_F(MeasurementTest, ASineMeasuresAsExpected) {
 
 // An edge that jumps within one sample interval is timed in that interval:
 // linear interpolation between the last sample before and the first after
-// the jump puts 10 % and 90 % of the step 0.8 of a sample apart, 8 ns at
-// 100 MS/s. A sawtooth rises over its whole period (1 us at 1 MHz), 10 % to
-// 90 % in 0.8 of it, and falls in one sample.
+// the jump puts 10 % and 90 % of the step 0.8 of a sample apart, 80 ns at
+// 10 MS/s. A sawtooth rises over its whole period (10 us at 100 kHz), 10 %
+// to 90 % in 0.8 of it, and falls in one sample. Channel 1's 100 kHz sine
+// triggers on its rising zero at the first sample; channel 0's edges, 1.8
+// degrees (50 ns) later, fall halfway between samples, so the front end's
+// own 3.5 ns rise has ended long before the next one.
 TEST_F(MeasurementTest, EdgesFasterThanASampleAreTimedWithinIt) {
-  const double sample = 1e-8, period = 1e-6;
+  const double sample = 1e-7, period = 1e-5;
+  horizontal(10e6, 1000);
+  for (const char* c : {"0", "1"}) {
+    ASSERT_EQ(hsdig_SetAttributeViReal64(vi, c, HSDIG_ATTR_SIGNAL_FREQUENCY, 100e3), VI_SUCCESS);
+  }
+  ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "0", HSDIG_ATTR_SIGNAL_PHASE, -1.8), VI_SUCCESS);
+  ASSERT_EQ(hsdig_ConfigureTriggerEdge(vi, "1", 0.0, HSDIG_VAL_POSITIVE, 1, 0, 0), VI_SUCCESS);
   struct Case {
     const char* name;
     ViInt32 shape, function;
@@ -106,7 +115,15 @@ TEST_F(MeasurementTest, ASquareWaveHasFlatHighAndLow) {
 // 80 mV of noise to under 2 mV; without noise the levels are exact codes
 // (one code of the 2 V range is 2 / 16384 V).
 TEST_F(MeasurementTest, SquareLevelsStayPutUnderNoise) {
-  horizontal(100e6, 10000);
+  // 100 kHz at 10 MS/s, the edges halfway between samples (as in
+  // EdgesFasterThanASampleAreTimedWithinIt): the front end's 3.5 ns edges
+  // settle within a sample, so every sample sits on a level.
+  horizontal(10e6, 10000);
+  for (const char* c : {"0", "1"}) {
+    ASSERT_EQ(hsdig_SetAttributeViReal64(vi, c, HSDIG_ATTR_SIGNAL_FREQUENCY, 100e3), VI_SUCCESS);
+  }
+  ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "0", HSDIG_ATTR_SIGNAL_PHASE, -1.8), VI_SUCCESS);
+  ASSERT_EQ(hsdig_ConfigureTriggerEdge(vi, "1", 0.0, HSDIG_VAL_POSITIVE, 1, 0, 0), VI_SUCCESS);
   ASSERT_EQ(hsdig_ConfigureVertical(vi, "0", 2.0, 0.0, HSDIG_VAL_DC, 1.0, VI_TRUE), VI_SUCCESS);
   ASSERT_EQ(hsdig_SetAttributeViInt32(vi, "0", HSDIG_ATTR_SIGNAL_SHAPE, HSDIG_VAL_SHAPE_SQUARE),
             VI_SUCCESS);
@@ -196,6 +213,8 @@ TEST_F(MeasurementTest, ScalarMeasurementsNeedOneWaveform) {
   EXPECT_EQ(hsdig_FetchMeasurement(vi, "0,1", 5.0, HSDIG_MEAS_VOLTAGE_MAX, &v),
             HSDIG_ERROR_TOO_MANY_WAVEFORMS);
   EXPECT_EQ(takeError(vi).primary, HSDIG_ERROR_TOO_MANY_WAVEFORMS);
+  // A noise-free DC level has no frequency.
+  ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "", HSDIG_ATTR_NOISE_FLOOR, 0.0), VI_SUCCESS);
   ASSERT_EQ(hsdig_SetAttributeViInt32(vi, "0", HSDIG_ATTR_SIGNAL_SHAPE, HSDIG_VAL_SHAPE_DC),
             VI_SUCCESS);
   ASSERT_EQ(hsdig_InitiateAcquisition(vi), VI_SUCCESS);

@@ -6,6 +6,8 @@
 // code is 2 / 16384 V: two independent samples then fall on the same code
 // with a chance of 1.22e-4 / (2 sqrt(pi) 0.1) = 3.4e-4, so unrelated noise
 // has under one sample in a hundred equal, and the same noise all of them.
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,41 @@ TEST(Noise, TheSameSeedGivesTheSameNoise) {
             HSDIG_ERROR_VALUE_OUT_OF_RANGE);
   EXPECT_EQ(vi, 0u);
   takeError(0);
+}
+
+// The instrument's own noise: half a code of the 14-bit ADC (1 V / 16384
+// per code) and 20 uV RMS at the input, plus the rounding's code^2 / 12,
+// make sqrt((0.5 code)^2 + (20 uV)^2 + code^2 / 12) = 40.5 uV RMS on a
+// grounded input. A seed makes it reproducible; NOISE_FLOOR 0 removes it.
+TEST(Noise, TheInstrumentHasAFloorThatCanBeTurnedOff) {
+  constexpr ViInt32 kSamples = 65536;
+  auto grounded = [&](ViSession vi) {
+    EXPECT_EQ(hsdig_ConfigureHorizontalTiming(vi, 100e6, kSamples, 0.0, 1, VI_TRUE), VI_SUCCESS);
+    EXPECT_EQ(hsdig_ConfigureVertical(vi, "0", 1.0, 0.0, HSDIG_VAL_GND, 1.0, VI_TRUE), VI_SUCCESS);
+    std::vector<double> wfm(kSamples);
+    hsdigWfmInfo info{};
+    EXPECT_EQ(hsdig_Read(vi, "0", 5.0, kSamples, wfm.data(), &info), VI_SUCCESS);
+    return wfm;
+  };
+  ViSession a = openSession("DriverSetup=NoiseSeed:5", "SIM::DIGITIZER0");
+  ViSession b = openSession("DriverSetup=NoiseSeed:5", "SIM::DIGITIZER1");
+  const std::vector<double> floor = grounded(a);
+  EXPECT_EQ(floor, grounded(b)) << "the same seed, the same floor";
+  double sum = 0, squares = 0;
+  std::set<double> codes;
+  for (double v : floor) {
+    sum += v;
+    squares += v * v;
+    codes.insert(v);
+  }
+  const double mean = sum / kSamples;
+  EXPECT_NEAR(mean, 0.0, 2e-6);
+  EXPECT_NEAR(std::sqrt(squares / kSamples - mean * mean), 40.5e-6, 2e-6);
+  EXPECT_GE(codes.size(), 5u) << "not one single code";
+
+  ASSERT_EQ(hsdig_SetAttributeViReal64(a, "", HSDIG_ATTR_NOISE_FLOOR, 0.0), VI_SUCCESS);
+  for (double v : grounded(a)) ASSERT_EQ(v, 0.0);
+  for (ViSession vi : {a, b}) EXPECT_EQ(hsdig_close(vi), VI_SUCCESS);
 }
 
 }  // namespace

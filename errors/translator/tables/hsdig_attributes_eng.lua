@@ -155,6 +155,7 @@ local attributes = {
   [1250509] = { name = "REFERENCE_SESSION" },
   [1250510] = { name = "FETCH_RELATIVE_TO", values = { [0] = "START_RELATIVE", [1] = "TRIGGER_RELATIVE" } },
   [1250511] = { name = "FETCH_OFFSET" },
+  [1250512] = { name = "NOISE_FLOOR" },
 }
 
 return require("cvmxl_utilities").attributeTable(attributes, "cvmxl_defaultAttrTable")
