@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "contract/MethodLookup.h"
-#include "contract/TransportConfiguration.h"
 #include "conversion/CallError.h"
 #include "errors/Exception.h"
 #include "errors/StatusCodes.h"
@@ -216,10 +215,7 @@ void serveDriverCall(Reply& reply, const Inputs&... inputs) noexcept {
     if constexpr (sizeField >= 0) count = std::get<sizeField + first>(values);
     checkInputArrays<Method>(values, count);
     if constexpr (sizedOutputBytes<Method>() > 0) {
-      if (count > 0 && static_cast<uint64_t>(count) * sizedOutputBytes<Method>() >
-                           static_cast<uint64_t>(contract::kMaxFrameSize)) {
-        throw Exception(status::kProtocolSizeLimit);
-      }
+      requireOneFrame(sizedOutputBytes<Method>(), nonNegative(count), 0);
     }
     if constexpr (route.outputs == Outputs::OneValue) {
       constexpr int channels = fieldIndex(Method::argumentFields, "channelList");

@@ -1,9 +1,28 @@
 #include "server/HandlerFrame.h"
 
+#include "contract/TransportConfiguration.h"
 #include "conversion/RemoteErrorConverter.h"
+#include "errors/StatusCodes.h"
 #include "session/LanguageAccessor.h"
 
 namespace hsdig::server {
+
+namespace {
+// Room for a reply's fixed fields and its record list besides the bulk
+// bytes, per record and in all.
+constexpr uint64_t kReplyBytesPerRecord = 128;
+constexpr uint64_t kReplyFixedBytes = 4096;
+}  // namespace
+
+void requireOneFrame(uint64_t elementBytes, uint64_t elements, uint64_t records) {
+  const unsigned __int128 total = static_cast<unsigned __int128>(elementBytes) * elements +
+                                  static_cast<unsigned __int128>(records) * kReplyBytesPerRecord +
+                                  kReplyFixedBytes;
+  if (total > static_cast<unsigned __int128>(contract::kMaxFrameSize)) {
+    throw Exception(status::kProtocolSizeLimit);
+  }
+}
+
 namespace frame {
 
 void enter(HandlerCall& call, SessionLock& lock, int32_t clientID) {

@@ -53,6 +53,15 @@ struct HandlerRules {
   bool guarded = true;
 };
 
+// Throws 0xBFFA9152 when a reply of `elements` elements of `elementBytes`
+// bytes in bulk, besides `records` records, could not travel in one frame:
+// checked before anything is allocated, so a request never costs more
+// memory than its reply could carry. No product of 32-bit counts overflows.
+void requireOneFrame(uint64_t elementBytes, uint64_t elements, uint64_t records);
+
+// A count of the request as an unsigned size: 0 for a negative one.
+inline uint64_t nonNegative(int64_t value) { return value > 0 ? static_cast<uint64_t>(value) : 0; }
+
 namespace frame {
 // Steps before the driver step: the record, the wrapper over the host
 // session and its lock. Throws on failure.

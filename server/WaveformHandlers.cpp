@@ -5,7 +5,6 @@
 
 #include "contract/BulkBuffer.h"
 #include "contract/RecordFields.h"
-#include "contract/TransportConfiguration.h"
 #include "conversion/CallError.h"
 #include "errors/Exception.h"
 #include "errors/StatusCodes.h"
@@ -24,30 +23,16 @@ constexpr HandlerRules kControls{true, status::kResourceReserved, kSecondaryErro
 // The driver's fixed text buffers of the revision and self-test functions.
 constexpr std::size_t kTextBufferBytes = 256;
 
-// Room for a reply's fixed fields and its record list besides the bulk
-// bytes, per record and in all.
-constexpr uint64_t kReplyBytesPerRecord = 128;
-constexpr uint64_t kReplyFixedBytes = 4096;
-
-// Refuses a reply whose bulk bytes and records could not travel in one
-// frame. The product is formed without overflow for any 32-bit counts.
-void requireOneFrame(uint64_t elementBytes, uint64_t elements, uint64_t records) {
-  const unsigned __int128 total = static_cast<unsigned __int128>(elementBytes) * elements +
-                                  static_cast<unsigned __int128>(records) * kReplyBytesPerRecord +
-                                  kReplyFixedBytes;
-  if (total > static_cast<unsigned __int128>(contract::kMaxFrameSize)) {
-    throw Exception(status::kProtocolSizeLimit);
-  }
-}
-
-uint64_t nonNegative(int64_t value) { return value > 0 ? static_cast<uint64_t>(value) : 0; }
-
 template <class Sample, ViStatus (*Function)(ViSession, ViConstString, ViReal64, ViInt32, Sample*,
                                              hsdigWfmInfo*)>
 ViStatus callWith(ViSession vi, ViConstString channels, ViReal64 timeout, ViInt32 numSamples,
                   void* samples, hsdigWfmInfo* timing) {
   return Function(vi, channels, timeout, numSamples, static_cast<Sample*>(samples), timing);
 }
+
+// A fetch or read function of the driver, over untyped sample memory.
+using WaveformFunction = ViStatus (*)(ViSession, ViConstString, ViReal64, ViInt32, void*,
+                                      hsdigWfmInfo*);
 
 struct DataType {
   int32_t dataType;
@@ -77,17 +62,6 @@ const DataType* dataTypeOf(int32_t dataType) {
 const char* channelsOf(const std::string& channelList) { return channelList.c_str(); }
 
 }  // namespace
-
-std::size_t sampleBytesOf(int32_t dataType) {
-  const DataType* entry = dataTypeOf(dataType);
-  return entry != nullptr ? entry->sampleBytes : 0;
-}
-
-WaveformFunction waveformFunctionOf(int32_t dataType, bool isFetch) {
-  const DataType* entry = dataTypeOf(dataType);
-  if (entry == nullptr) return nullptr;
-  return isFetch ? entry->fetch : entry->read;
-}
 
 void serveRevisionQuery(RetRevisionQuery& reply, int32_t clientID) {
   runHandlerFrame(reply.status, clientID, kReads, [&](HandlerCall& call) {
@@ -209,8 +183,10 @@ void serveReadOrFetch(RetWfmRecords& reply, int32_t clientID, const std::string&
     // A cached fetch takes any format the driver knows, but the buffer is
     // sized here: a format without a known sample size is refused for it
     // too, rather than handing the driver a buffer of unknown need.
-    const std::size_t sampleBytes = sampleBytesOf(dataType);
-    const WaveformFunction function = waveformFunctionOf(dataType, isFetch);
+    const DataType* type = dataTypeOf(dataType);
+    const std::size_t sampleBytes = type != nullptr ? type->sampleBytes : 0;
+    const WaveformFunction function =
+        type == nullptr ? nullptr : isFetch ? type->fetch : type->read;
     if (sampleBytes == 0 || (!observer && function == nullptr)) {
       throw Exception(status::kValueNotSupported);
     }

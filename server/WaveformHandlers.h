@@ -9,13 +9,10 @@
 // (0xBFFA9152) before anything is allocated.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "hsdig_types.h"
-#include "hsdigRemote/hsdigRecords.h"
-#include "hsdigRemote/vitypes.h"
 
 namespace hsdig::server {
 
@@ -29,13 +26,5 @@ void serveArrayMeasurement(RetWfmRecords& reply, int32_t clientID, const std::st
 void serveReadOrFetch(RetWfmRecords& reply, int32_t clientID, const std::string& channelList,
                       double timeout, int32_t numSamples, int32_t dataType, bool isFetch,
                       bool allowMultipleRecords, bool isInterleaved);
-
-// The element size of a sample of `dataType` (0 when unknown), and the
-// fetch or read function that fills it (null when the combination is not
-// supported: 0xBFFA0013).
-using WaveformFunction = ViStatus (*)(ViSession, ViConstString, ViReal64, ViInt32, void*,
-                                      hsdigWfmInfo*);
-std::size_t sampleBytesOf(int32_t dataType);
-WaveformFunction waveformFunctionOf(int32_t dataType, bool isFetch);
 
 }  // namespace hsdig::server
