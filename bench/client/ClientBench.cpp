@@ -45,6 +45,7 @@
 #include "session/IviWrapper.h"
 #include "support/BenchArguments.h"
 #include "support/BenchServers.h"
+#include "support/ServerProcess.h"
 #include "transport/PipeName.h"
 
 namespace {
@@ -81,50 +82,7 @@ class BenchHandler : public hsdig::hsdigEPNull {
 // ---------------------------------------------------------------------------
 // Server processes
 
-struct ServerProcess {
-  pid_t pid = -1;
-  int control = -1;  // closing it tells the child to stop serving and exit
-
-  void finish() {
-    if (control >= 0) ::close(control);
-    int status = 0;
-    if (pid > 0) ::waitpid(pid, &status, 0);
-    pid = -1;
-    control = -1;
-  }
-};
-
-// Runs `serve` in a child; it returns once serving, with what ends serving.
-// The child exits when the parent closes the control pipe. Every child is
-// forked before this process starts a thread of its own.
-ServerProcess spawn(const std::function<std::function<void()>()>& serve) {
-  // The control ends of the servers already running: a child must not keep
-  // them open, or closing them would not tell those servers to exit.
-  static std::vector<int> otherControls;
-  int ready[2], control[2];
-  if (::pipe(ready) != 0 || ::pipe(control) != 0) fail("pipe failed");
-  pid_t pid = ::fork();
-  if (pid < 0) fail("fork failed");
-  if (pid == 0) {
-    for (int fd : otherControls) ::close(fd);
-    ::close(ready[0]);
-    ::close(control[1]);
-    std::function<void()> stop = serve();
-    char c = 1;
-    if (::write(ready[1], &c, 1) != 1) _exit(2);
-    while (::read(control[0], &c, 1) > 0) {
-    }
-    if (stop) stop();
-    _exit(0);
-  }
-  ::close(ready[1]);
-  ::close(control[0]);
-  char c;
-  if (::read(ready[0], &c, 1) != 1) fail("a server failed to start");
-  ::close(ready[0]);
-  otherControls.push_back(control[1]);
-  return ServerProcess{pid, control[1]};
-}
+using hsdig::bench::ServerProcess;
 
 // The stock threaded server with stock framing and the stock binary
 // protocol, over a Unix socket path.
@@ -383,12 +341,12 @@ int main(int argc, char** argv) {
   const std::string pipeName = hsdig::transport::pipeNameForResource(resource);
 
   std::vector<ServerProcess> servers;
-  servers.push_back(spawn([&]() -> std::function<void()> {
+  servers.push_back(hsdig::bench::spawnServer([&]() -> std::function<void()> {
     hsdig::bench::serveRawEcho(rawPath);
     return [rawPath] { ::unlink(rawPath.c_str()); };
   }));
-  servers.push_back(spawn([&] { return serveStock(stockPath); }));
-  servers.push_back(spawn([&] { return serveOurs(pipeName); }));
+  servers.push_back(hsdig::bench::spawnServer([&] { return serveStock(stockPath); }));
+  servers.push_back(hsdig::bench::spawnServer([&] { return serveOurs(pipeName); }));
 
   constexpr int kThreads = 8;
   {

@@ -11,9 +11,7 @@
 //
 //   bench_fetch [--quick]
 #include <arpa/inet.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,12 +19,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <thrift/TOutput.h>
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
 
@@ -38,6 +36,7 @@
 #include "support/BenchArguments.h"
 #include "support/BenchServers.h"
 #include "support/BenchTiming.h"
+#include "support/ServerProcess.h"
 #include "transport/PipeName.h"
 
 namespace {
@@ -139,8 +138,6 @@ int main(int argc, char** argv) {
           quick)) {
     return *stop;
   }
-  // The probes fail until the servers listen; Thrift would print each.
-  apache::thrift::GlobalOutput.setOutputFunction([](const char*) {});
   char folderTemplate[] = "/tmp/hsdig-bench-fetch-XXXXXX";
   if (::mkdtemp(folderTemplate) == nullptr) fail("cannot make the socket folder");
   const std::string folder = folderTemplate;
@@ -153,17 +150,12 @@ int main(int argc, char** argv) {
     const std::string resource = "BENCH::FETCH" + std::to_string(samples);
     const std::string pipePath =
         hsdig::transport::resolvePipePath(hsdig::transport::pipeNameForResource(resource)).path;
-    // The servers run in a child of their own, forked before this process
-    // starts a thread.
-    const pid_t servers = ::fork();
-    if (servers == 0) {
+    // The servers run in a child of their own.
+    hsdig::bench::ServerProcess servers = hsdig::bench::spawnServer([&] {
       servePrepared(pipePath, repliesFor(samples));
       hsdig::bench::serveRawStream(streamPath);
-      ::pause();
-      _exit(0);
-    }
-    hsdig::bench::waitUntilAccepting(pipePath);
-    hsdig::bench::waitUntilAccepting(streamPath);
+      return std::function<void()>();
+    });
     {
       ViSession vi = 0;
       if (hsdig::IviWrapper(0).specificDriverNew("hsdig", "Simulate=1", &vi, 1) != 0) {
@@ -195,8 +187,7 @@ int main(int argc, char** argv) {
       hsdig::client::ClientManager::instance().removeClient(vi).disconnect(status);
       session.dispose(1);
     }
-    ::kill(servers, SIGKILL);
-    ::waitpid(servers, nullptr, 0);
+    servers.finish();
   }
   std::printf("  export / raw stream at 16 Mi samples and above: target >= 0.60, %s\n",
               met ? "met" : "missed");

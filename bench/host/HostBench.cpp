@@ -24,12 +24,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <thrift/TOutput.h>
 
 #include "client/Client.h"
 #include "client/ClientManager.h"
@@ -39,6 +39,7 @@
 #include "support/BenchArguments.h"
 #include "support/BenchServers.h"
 #include "support/BenchTiming.h"
+#include "support/ServerProcess.h"
 
 extern char** environ;
 
@@ -192,9 +193,6 @@ class MemoryWatch {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The probes of the raw servers fail until those listen; Thrift would
-  // print every failure.
-  apache::thrift::GlobalOutput.setOutputFunction([](const char*) {});
   bool quick = false;
   if (auto stop = hsdig::bench::readQuickFlag(
           argc, argv, "bench_host",
@@ -209,15 +207,11 @@ int main(int argc, char** argv) {
   ::mkdir(rawFolder.c_str(), 0700);
   const std::string echoPath = rawFolder + "/echo", streamPath = rawFolder + "/stream";
   // The raw servers run in a child of their own, as the host does.
-  const pid_t rawServers = ::fork();
-  if (rawServers == 0) {
+  hsdig::bench::ServerProcess rawServers = hsdig::bench::spawnServer([&] {
     hsdig::bench::serveRawEcho(echoPath);
     hsdig::bench::serveRawStream(streamPath);
-    ::pause();
-    _exit(0);
-  }
-  hsdig::bench::waitUntilAccepting(echoPath);
-  hsdig::bench::waitUntilAccepting(streamPath);
+    return std::function<void()>();
+  });
 
   HostProcess host(resource);
   ViSession local = 0;
@@ -329,8 +323,7 @@ int main(int argc, char** argv) {
               "(target < 32 MiB)\n",
               peakDuringFetches, after, host.residentMiB());
   hsdig_close(local);
-  ::kill(rawServers, SIGKILL);
-  ::waitpid(rawServers, nullptr, 0);
+  rawServers.finish();
   ::unlink(echoPath.c_str());
   ::unlink(streamPath.c_str());
   ::rmdir(rawFolder.c_str());

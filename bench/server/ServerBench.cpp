@@ -30,6 +30,7 @@
 #include "contract/Diagnostics.h"
 #include "contract/TBulkStringBinaryProtocol.h"
 #include "support/BenchServers.h"
+#include "support/ServerProcess.h"
 #include "contract/TransportConfiguration.h"
 #include "hsdigEP.h"
 #include "server/Server.h"
@@ -63,63 +64,7 @@ class BenchHandler : public hsdig::hsdigEPNull {
 // ---------------------------------------------------------------------------
 // Server processes
 
-struct ServerProcess {
-  pid_t pid = -1;
-  int control = -1;  // closing it tells the child to exit
-
-  long statusField(const char* key) const {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-    }
-    return -1;
-  }
-  // The threads serving: all of the process's but its main thread, which
-  // only waits for the end of the benchmark.
-  long serverThreads() const { return statusField("Threads:") - 1; }
-  long peakKiB() const { return statusField("VmHWM:"); }
-  long residentKiB() const { return statusField("VmRSS:"); }
-  void finish() {
-    if (control >= 0) ::close(control);
-    int status = 0;
-    if (pid > 0) ::waitpid(pid, &status, 0);
-    pid = -1;
-    control = -1;
-  }
-};
-
-// Runs `serve` (which must return once serving) in a child; the child exits
-// when the parent closes the control pipe.
-ServerProcess spawn(const std::function<void()>& serve) {
-  // The control ends of the servers already running: a child must not keep
-  // them open, or closing them would not tell those servers to exit.
-  static std::vector<int> otherControls;
-  int ready[2], control[2];
-  if (::pipe(ready) != 0 || ::pipe(control) != 0) std::abort();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    for (int fd : otherControls) ::close(fd);
-    ::close(ready[0]);
-    ::close(control[1]);
-    serve();
-    char c = 1;
-    if (::write(ready[1], &c, 1) != 1) _exit(2);
-    while (::read(control[0], &c, 1) > 0) {
-    }
-    _exit(0);
-  }
-  ::close(ready[1]);
-  ::close(control[0]);
-  char c;
-  if (::read(ready[0], &c, 1) != 1) {
-    std::fprintf(stderr, "bench_server: a server failed to start\n");
-    std::exit(1);
-  }
-  ::close(ready[0]);
-  otherControls.push_back(control[1]);
-  return ServerProcess{pid, control[1]};
-}
+using hsdig::bench::ServerProcess;
 
 std::string socketPath(const std::string& name) {
   return "/tmp/hsdig-bench-" + name;
@@ -441,7 +386,10 @@ int main(int argc, char** argv) {
   std::vector<ServerProcess> processes;
   std::vector<const Target*> chosenTargets;
   for (int t : chosen) {
-    processes.push_back(spawn(serves[t]));
+    processes.push_back(hsdig::bench::spawnServer([&] {
+      serves[t]();
+      return std::function<void()>();
+    }));
     chosenTargets.push_back(targets[t]);
   }
   std::vector<Figures> figures(chosen.size());
