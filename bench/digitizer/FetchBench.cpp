@@ -2,6 +2,11 @@
 // samples fetched in every sample format, next to memcpy of the same number
 // of output bytes in the same run. Prints samples per second and the ratio
 // fetch time / memcpy time per format (1.0: as cheap as one copy).
+// Then the generation rate per signal shape: a new acquisition and its first
+// fetch (which makes the samples) minus a repeat fetch, in CPU time of the
+// calling thread (the acquisition itself lasts its record's 67 ms on the
+// wall clock), on channel 0 with 10 mV RMS noise, against memcpy of the same
+// 16-bit samples.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -84,17 +89,48 @@ void BM_Acquire(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+struct Shape {
+  const char* name;
+  ViInt32 value;
+};
+const Shape kShapes[] = {
+    {"DC", HSDIG_VAL_SHAPE_DC},
+    {"Sine", HSDIG_VAL_SHAPE_SINE},
+    {"Square", HSDIG_VAL_SHAPE_SQUARE},
+    {"Triangle", HSDIG_VAL_SHAPE_TRIANGLE},
+    {"Sawtooth", HSDIG_VAL_SHAPE_SAWTOOTH},
+};
+
+void BM_Generate(benchmark::State& state, const Shape* shape) {
+  hsdigWfmInfo info{};
+  if (hsdig_SetAttributeViInt32(session, "0", HSDIG_ATTR_SIGNAL_SHAPE, shape->value) < 0) {
+    state.SkipWithError("cannot set the shape");
+    return;
+  }
+  ViInt16* out = reinterpret_cast<ViInt16*>(buffer().data());
+  for (auto _ : state) {
+    if (hsdig_InitiateAcquisition(session) < 0 ||
+        hsdig_FetchBinary16(session, "0", 10.0, kSamples, out, &info) < 0)
+      state.SkipWithError("acquisition failed");
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
 // Keeps the per-iteration time of every run for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.iterations > 0)
+      if (r.iterations > 0) {
         seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        cpuSeconds[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> seconds;
+  std::map<std::string, double> cpuSeconds;
 };
 
 }  // namespace
@@ -125,6 +161,10 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("AcquireAndFetch/Binary16", BM_Acquire)
       ->Unit(benchmark::kMillisecond);
+  for (const Shape& s : kShapes) {
+    benchmark::RegisterBenchmark((std::string("Generate/") + s.name).c_str(), BM_Generate, &s)
+        ->Unit(benchmark::kMillisecond);
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%-16s %16s %16s %12s\n", "format", "fetch samples/s", "memcpy samples/s",
@@ -135,6 +175,20 @@ int main(int argc, char** argv) {
     if (fetchIt == reporter.seconds.end() || copyIt == reporter.seconds.end()) continue;
     std::printf("%-16s %16.3e %16.3e %12.2f\n", f.name, kSamples / fetchIt->second,
                 kSamples / copyIt->second, fetchIt->second / copyIt->second);
+  }
+  // Generation alone: the first fetch's time less that of a repeat fetch.
+  auto copy16 = reporter.cpuSeconds.find("Memcpy/Binary16");
+  auto fetch16 = reporter.cpuSeconds.find("Fetch/Binary16");
+  if (copy16 != reporter.cpuSeconds.end() && fetch16 != reporter.cpuSeconds.end()) {
+    std::printf("\n%-16s %16s %16s %12s\n", "shape", "made samples/s", "memcpy samples/s",
+                "make/memcpy");
+    for (const Shape& s : kShapes) {
+      auto it = reporter.cpuSeconds.find(std::string("Generate/") + s.name);
+      if (it == reporter.cpuSeconds.end()) continue;
+      const double making = it->second - fetch16->second;
+      std::printf("%-16s %16.3e %16.3e %12.2f\n", s.name, kSamples / making,
+                  kSamples / copy16->second, making / copy16->second);
+    }
   }
   hsdig_close(session);
   benchmark::Shutdown();

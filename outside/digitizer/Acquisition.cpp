@@ -67,13 +67,16 @@ class FrontEnd {
   FrontEnd(const ChannelSetup& c)
       : shape_(c.shape),
         duty_(c.duty / 100.0),
-        tau_(c.bandwidth > 0 && c.frequency > 0
-                 ? c.frequency / (2 * std::numbers::pi * c.bandwidth)
-                 : 0.0) {}
+        tau_(c.bandwidth > 0 && c.frequency > 0 ? c.frequency / (2 * std::numbers::pi * c.bandwidth)
+                                                : 0.0) {}
 
   // Gain and delay (cycles) of a sine.
-  double sineGain() const { return 1.0 / std::sqrt(1.0 + 4 * std::numbers::pi * std::numbers::pi * tau_ * tau_); }
-  double sineDelay() const { return std::atan(2 * std::numbers::pi * tau_) / (2 * std::numbers::pi); }
+  double sineGain() const {
+    return 1.0 / std::sqrt(1.0 + 4 * std::numbers::pi * std::numbers::pi * tau_ * tau_);
+  }
+  double sineDelay() const {
+    return std::atan(2 * std::numbers::pi * tau_) / (2 * std::numbers::pi);
+  }
 
   // The steady-state output at input phase p in [0, 1).
   double settledAt(double p) const {
@@ -191,68 +194,181 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// The noise of one record: deviates of the table picked by 16-bit indices
-// of a generator seeded from the session's seed, the acquisition, the
-// channel and the record. The generator's period (2^64 - 1) is far beyond
-// any record, so the noise never repeats within one, and one generator step
-// serves four samples, so noise still costs little more than a load per
-// sample.
+// The inner loops of sample making, each simple enough for the vectorizer,
+// built twice: for the processors of the last decade (256-bit vectors,
+// fused multiply-add) and for any x86-64; the loader picks one at start.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define HSDIG_SAMPLE_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define HSDIG_SAMPLE_KERNEL
+#endif
+
+// Blocks hold values in single precision: a code of the ADC is at most
+// 2^15 in size, so a float keeps its value to 1/256 of a code, far below
+// the rounding to the code that follows, and twice as many of them fit a
+// vector as doubles.
+
+// out[k] = s0 cos(k w) + c0 sin(k w) from the tables of a SineBasis.
+HSDIG_SAMPLE_KERNEL
+void sineBlock(float* __restrict out, std::int32_t count, float s0, float c0,
+               const float* __restrict cosine, const float* __restrict sine) {
+  for (std::int32_t k = 0; k < count; ++k) out[k] = s0 * cosine[k] + c0 * sine[k];
+}
+
+// The generator behind the noise: eight independent xorshift32 lanes, each
+// output multiplied by an odd constant to stir its low bits, and each giving
+// two 16-bit picks. Eight lanes side by side are one vector step, and a lane
+// repeats only after 2^32 - 1 steps (2^36 picks together), far beyond the
+// largest record.
+constexpr int kNoiseLanes = 8;
+constexpr std::int32_t kPicksPerStep = 2 * kNoiseLanes;
+
+// Fills picks[0 .. steps * kPicksPerStep) with indices into the deviates
+// table and moves the lanes on. The lanes are one vector of the compiler's
+// vector extension, so the step is vector code whatever the loop around it.
+using NoiseLanes = std::uint32_t __attribute__((vector_size(4 * kNoiseLanes)));
+
+HSDIG_SAMPLE_KERNEL
+void drawPicks(std::uint32_t* __restrict lanes, std::int32_t* __restrict picks,
+               std::int32_t steps) {
+  NoiseLanes x;
+  std::memcpy(&x, lanes, sizeof x);
+  for (std::int32_t i = 0; i < steps; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    const NoiseLanes v = x * 0x9E3779BBu;
+    const NoiseLanes low = v & 0xFFFFu, high = v >> 16;
+    std::memcpy(picks + i * kPicksPerStep, &low, sizeof low);
+    std::memcpy(picks + i * kPicksPerStep + kNoiseLanes, &high, sizeof high);
+  }
+  std::memcpy(lanes, &x, sizeof x);
+}
+
+// The noise of one record: deviates of the table picked by a generator
+// seeded from the session's seed, the acquisition, the channel and the
+// record.
 class NoiseStream {
  public:
-  NoiseStream(const Acquisition& a, int channel, int record)
-      : rng_(mix(mix(mix(a.noiseSeed) ^ a.number) ^
-                 (static_cast<std::uint64_t>(channel) << 32 | static_cast<std::uint32_t>(record)))),
-        table_(noiseTable().data()) {}
-  float next() {
-    if (left_ == 0) {
-      bits_ = rng_.bits();
-      left_ = 4;
+  NoiseStream(const Acquisition& a, int channel, int record) : table_(noiseTable().data()) {
+    const std::uint64_t seed =
+        mix(mix(mix(a.noiseSeed) ^ a.number) ^
+            (static_cast<std::uint64_t>(channel) << 32 | static_cast<std::uint32_t>(record)));
+    for (int j = 0; j < kNoiseLanes; ++j) {
+      const std::uint32_t lane =
+          static_cast<std::uint32_t>(mix(seed + static_cast<std::uint64_t>(j)));
+      lanes_[j] = lane != 0 ? lane : 0x6A09E667u;
     }
-    const float v = table_[bits_ & 0xFFFF];
-    bits_ >>= 16;
-    --left_;
-    return v;
   }
-  // `count` deviates scaled by `scale`; the same values next() would give.
-  void fill(float* out, std::int32_t count, float scale) {
-    std::int32_t k = 0;
-    for (; k < count && left_ > 0; ++k) out[k] = scale * next();
-    for (; k + 4 <= count; k += 4) {
-      const std::uint64_t b = rng_.bits();
-      out[k] = scale * table_[b & 0xFFFF];
-      out[k + 1] = scale * table_[(b >> 16) & 0xFFFF];
-      out[k + 2] = scale * table_[(b >> 32) & 0xFFFF];
-      out[k + 3] = scale * table_[b >> 48];
-    }
-    for (; k < count; ++k) out[k] = scale * next();
+
+  // Writes the table indices of the next `count` deviates, rounded up to
+  // whole steps: `picks` holds count + kPicksPerStep - 1 entries.
+  void draw(std::int32_t* picks, std::int32_t count) {
+    drawPicks(lanes_, picks, (count + kPicksPerStep - 1) / kPicksPerStep);
   }
+  const float* table() const { return table_; }
 
  private:
-  Noise rng_;
+  std::uint32_t lanes_[kNoiseLanes];
   const float* table_;
-  std::uint64_t bits_ = 0;
-  int left_ = 0;
 };
 
-void generateRecord(const Acquisition& a, const ChannelSetup& c, int channel, int record,
-                    std::int16_t* out, std::uint8_t& clipped, int resolution) {
+// The samples are made in blocks: the signal of a block (in 16-bit codes,
+// before the channel's offset) is written first, then one loop adds the
+// offset and the noise and quantises, each loop simple enough for the
+// vectorizer.
+constexpr std::int32_t kBlock = 2048;
+
+// cos(k w) and sin(k w) for the first samples of a block, w the phase step
+// of one sample: with them a block of a sine is two multiply-adds per
+// sample from the exact phase at the block's start (sin(t + k w) =
+// sin t cos kw + cos t sin kw), so rounding cannot drift along a record.
+// Made once per channel; every record of the channel shares it.
+struct SineBasis {
+  std::vector<float> cosine, sine;
+  SineBasis(double cyclesPerSample, std::int32_t length) {
+    const size_t n = static_cast<size_t>(std::min(length, kBlock));
+    cosine.resize(n);
+    sine.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      // The argument reduced to one cycle keeps sin and cos exact for
+      // long blocks of fast signals.
+      const double t = 2 * std::numbers::pi * fraction(static_cast<double>(k) * cyclesPerSample);
+      cosine[k] = static_cast<float>(std::cos(t));
+      sine[k] = static_cast<float>(std::sin(t));
+    }
+  }
+};
+
+// Rounds to the nearest code of the ADC, so the error averages to zero,
+// and clips values that round past the top or bottom code to it, noting
+// that it did. The value is held within a step beyond either end and
+// shifted by a whole number of steps to be positive, so that truncation is
+// rounding down; the clipping test and the clearing of the bits below the
+// ADC's code are then integer operations, and the loop has no branch
+// (which is what lets the vectorizer take it).
+// out[k] = the code of base + value[k] + scale * table[picks[k]]; returns
+// whether a value was beyond the codes. See Quantiser.
+HSDIG_SAMPLE_KERNEL
+bool quantiseBlock(const float* __restrict value, const std::int32_t* __restrict picks,
+                   const float* __restrict table, float scale, std::int16_t* __restrict out,
+                   std::int32_t count, float base, float low, float high, float shift,
+                   std::int32_t step, std::int32_t limit, std::int32_t mask) {
+  std::int32_t beyond = 0;
+  for (std::int32_t k = 0; k < count; ++k) {
+    float v = base + value[k] + scale * table[picks[k]];
+    v = v < low ? low : v;
+    v = v > high ? high : v;
+    // Codes from step (the bottom code) to limit - 1 (the top one).
+    std::int32_t u = static_cast<std::int32_t>(v + shift);
+    beyond |= static_cast<std::int32_t>(u < step) | static_cast<std::int32_t>(u >= limit);
+    u = u < step ? step : u;
+    u = u > limit - 1 ? limit - 1 : u;
+    out[k] = static_cast<std::int16_t>(((u - step) & mask) - 32768);
+  }
+  return beyond != 0;
+}
+
+class Quantiser {
+ public:
+  Quantiser(int resolution, double base)
+      : step_(1 << (16 - resolution)),
+        mask_(~(step_ - 1)),
+        limit_(65536 + step_),
+        base_(static_cast<float>(base)),
+        shift_(32768.0f + 1.5f * static_cast<float>(step_)),
+        low_(-32768.0f - 1.5f * static_cast<float>(step_)),
+        high_(32768.0f + 0.5f * static_cast<float>(step_)) {}
+
+  // out[k] = the code of base + value[k] plus its deviate.
+  void run(const float* value, const std::int32_t* picks, const float* table, float scale,
+           std::int16_t* out, std::int32_t count) {
+    clipped_ = quantiseBlock(value, picks, table, scale, out, count, base_, low_, high_, shift_,
+                             step_, limit_, mask_) ||
+               clipped_;
+  }
+  bool clipped() const { return clipped_; }
+
+ private:
+  std::int32_t step_, mask_, limit_;
+  float base_, shift_, low_, high_;
+  bool clipped_ = false;
+};
+
+void generateRecord(const Acquisition& a, const ChannelSetup& c, const SineBasis& basis,
+                    int channel, int record, std::int16_t* out, std::uint8_t& clipped,
+                    int resolution) {
   const std::int32_t n = a.recordLength;
   const Levels lv = levelsOf(c);
   const FrontEnd frontEnd(c);
-  const double lsb = c.gain();
-  const double invLsb = 1.0 / lsb;
+  const double invLsb = 1.0 / c.gain();
   const double t0 = a.signalTimes[static_cast<size_t>(record)] + a.triggerDelay + a.clockDelay -
                     a.refIndex / a.sampleRate;
   const double cyclesPerSample = c.frequency / a.sampleRate;
   const double p0 = fraction(c.frequency * t0 + c.phase / 360.0);
-  // One code of the ADC in 16-bit codes, and the mask that clears the bits
-  // below it.
-  const std::int32_t step = 1 << (16 - resolution);
-  const std::int32_t mask = ~(step - 1);
-  const double halfStep = 0.5 * step;
-  const double base = (lv.dc - c.offset) * invLsb;
   const double scale = lv.ac * invLsb;
-  bool clip = false;
+  Quantiser quantiser(resolution, (lv.dc - c.offset) * invLsb);
   // The input's noise and the instrument's own are independent Gaussians:
   // one draw of their combined RMS.
   const double noiseScale = std::hypot(c.noise * c.attenuation * invLsb, c.floorNoise);
@@ -271,81 +387,47 @@ void generateRecord(const Acquisition& a, const ChannelSetup& c, int channel, in
       }
     }
   }
-  // Rounds to the nearest code of the ADC, so the error averages to zero;
-  // the shift keeps the conversion's operand positive, so that truncation
-  // is rounding down (and needs no library call), and is a multiple of the
-  // step, so that clearing the low bits keeps the code. Values that round
-  // past the top or bottom code are clipped.
-  const double top = 32768.0 - halfStep, bottom = -32768.0 - halfStep;
-  auto quantise = [&](double codeValue) -> std::int16_t {
-    if (codeValue >= top) {
-      clip = true;
-      return static_cast<std::int16_t>(32768 - step);
-    }
-    if (codeValue < bottom) {
-      clip = true;
-      return -32768;
-    }
-    return static_cast<std::int16_t>(
-        (static_cast<std::int32_t>(codeValue + (32768.0 + halfStep)) & mask) - 32768);
-  };
-  if (c.shape == HSDIG_VAL_SHAPE_SINE && scale != 0) {
-    // The sine leaves the front end scaled and delayed. A rotation
-    // recurrence (one complex multiply per sample) gives it, restarted from
-    // the exact phase every block so rounding cannot drift; the noise of a
-    // block is drawn first so the loop that joins them stays simple.
-    const double w = 2 * std::numbers::pi * cyclesPerSample;
-    const double cw = std::cos(w), sw = std::sin(w);
-    const double amplitude = scale * frontEnd.sineGain();
-    const double start = p0 - frontEnd.sineDelay();
-    constexpr std::int32_t kBlock = 1024;
-    float deviates[kBlock];
-    for (std::int32_t first = 0; first < length; first += kBlock) {
-      const std::int32_t count = std::min(length - first, kBlock);
-      const double theta = 2 * std::numbers::pi * fraction(start + first * cyclesPerSample);
-      double sn = amplitude * std::sin(theta), cs = amplitude * std::cos(theta);
-      std::int16_t* o = out + first;
-      if (noiseScale > 0) {
-        noise.fill(deviates, count, static_cast<float>(noiseScale));
-        for (std::int32_t k = 0; k < count; ++k) {
-          o[k] = quantise(base + sn + deviates[k]);
-          const double nextSn = sn * cw + cs * sw;
-          cs = cs * cw - sn * sw;
-          sn = nextSn;
-        }
-      } else {
-        for (std::int32_t k = 0; k < count; ++k) {
-          o[k] = quantise(base + sn);
-          const double nextSn = sn * cw + cs * sw;
-          cs = cs * cw - sn * sw;
-          sn = nextSn;
-        }
+  const bool sine = c.shape == HSDIG_VAL_SHAPE_SINE && scale != 0;
+  // The sine leaves the front end scaled and delayed; the other shapes
+  // carry the filter's state from sample to sample, starting from its
+  // steady state at the record's first sample.
+  const double amplitude = scale * frontEnd.sineGain();
+  const double sineStart = p0 - frontEnd.sineDelay();
+  const bool filtered = !sine && scale != 0 && frontEnd.tau() > 0;
+  double y = filtered ? frontEnd.settledAt(p0) : 0.0, q = p0, p = p0;
+  const double decay = filtered ? std::exp(-cyclesPerSample / frontEnd.tau()) : 0.0;
+  float signal[kBlock];
+  for (std::int32_t first = 0; first < length; first += kBlock) {
+    const std::int32_t count = std::min(length - first, kBlock);
+    if (sine) {
+      const double theta = 2 * std::numbers::pi * fraction(sineStart + first * cyclesPerSample);
+      const double s0 = amplitude * std::sin(theta), c0 = amplitude * std::cos(theta);
+      sineBlock(signal, count, static_cast<float>(s0), static_cast<float>(c0), basis.cosine.data(),
+                basis.sine.data());
+    } else if (scale == 0) {
+      std::fill_n(signal, count, 0.0f);
+    } else if (filtered) {
+      for (std::int32_t k = 0; k < count; ++k) {
+        signal[k] = static_cast<float>(scale * y);
+        frontEnd.advance(y, q, cyclesPerSample, cyclesPerSample, decay);
+      }
+    } else {
+      for (std::int32_t k = 0; k < count; ++k) {
+        signal[k] = static_cast<float>(scale * shapeAt(c.shape, p, c.duty));
+        p += cyclesPerSample;
+        if (p >= 1.0) p -= std::floor(p);
       }
     }
-  } else if (scale != 0 && frontEnd.tau() > 0) {
-    // Piecewise-linear shapes: the filter's state carried from sample to
-    // sample, starting from its steady state at the record's first sample.
-    double y = frontEnd.settledAt(p0), q = p0;
-    const double decay = std::exp(-cyclesPerSample / frontEnd.tau());
-    for (std::int32_t k = 0; k < length; ++k) {
-      out[k] = quantise(base + scale * y + (noiseScale > 0 ? noiseScale * noise.next() : 0.0));
-      frontEnd.advance(y, q, cyclesPerSample, cyclesPerSample, decay);
-    }
-  } else {
-    double p = p0;
-    for (std::int32_t k = 0; k < length; ++k) {
-      out[k] = quantise(base + scale * shapeAt(c.shape, p, c.duty) +
-                        (noiseScale > 0 ? noiseScale * noise.next() : 0.0));
-      p += cyclesPerSample;
-      if (p >= 1.0) p -= std::floor(p);
-    }
+    std::int32_t picks[kBlock + kPicksPerStep];
+    noise.draw(picks, count);
+    quantiser.run(signal, picks, noise.table(), static_cast<float>(noiseScale), out + first, count);
   }
   for (std::int32_t done = length; done < n;) {
     const std::int32_t chunk = std::min(done, n - done);
     std::memcpy(out + done, out, static_cast<size_t>(chunk) * sizeof(std::int16_t));
     done += chunk;
   }
-  clipped = clip ? 1 : 0;
+  clipped = quantiser.clipped() ? 1 : 0;
 }
 
 // The channel index a trigger source names, or -1.
@@ -391,7 +473,7 @@ void materialize(Acquisition& a, const std::vector<int>& channels) {
   for (int c : channels) {
     ChannelData& d = a.data[static_cast<size_t>(c)];
     if (d.codes || !a.channels[static_cast<size_t>(c)].enabled) continue;
-    d.codes.reset(new std::int16_t[perChannel]);
+    d.codes = SampleMemory(perChannel);
     d.clipped.assign(static_cast<size_t>(a.numRecords), 0);
     pending.push_back(c);
   }
@@ -399,8 +481,10 @@ void materialize(Acquisition& a, const std::vector<int>& channels) {
     for (size_t i = from; i < pending.size(); i += stride) {
       const int c = pending[i];
       ChannelData& d = a.data[static_cast<size_t>(c)];
+      const ChannelSetup& setup = a.channels[static_cast<size_t>(c)];
+      const SineBasis basis(setup.frequency / a.sampleRate, a.recordLength);
       for (std::int32_t r = 0; r < a.numRecords; ++r) {
-        generateRecord(a, a.channels[static_cast<size_t>(c)], c, r,
+        generateRecord(a, setup, basis, c, r,
                        d.codes.get() + static_cast<size_t>(r) * static_cast<size_t>(a.recordLength),
                        d.clipped[static_cast<size_t>(r)], a.resolution);
       }
@@ -444,7 +528,8 @@ void planTriggers(Digitizer& d, Acquisition& a, const std::string& source, doubl
     const double phase = fraction(c.phase / 360.0);
     double crossing = -1;
     for (int k = 1; k <= kSteps && crossing < 0; ++k) {
-      const double before = v[static_cast<size_t>(k - 1)], after = v[static_cast<size_t>(k % kSteps)];
+      const double before = v[static_cast<size_t>(k - 1)],
+                   after = v[static_cast<size_t>(k % kSteps)];
       const bool rising = before < level && after >= level;
       const bool falling = before > level && after <= level;
       if ((slope == HSDIG_VAL_POSITIVE && rising) || (slope == HSDIG_VAL_NEGATIVE && falling)) {
@@ -478,8 +563,8 @@ void planTriggers(Digitizer& d, Acquisition& a, const std::string& source, doubl
 
 void Digitizer::scheduleCompletion(Acquisition& a) const {
   if (a.triggerTimes.empty()) return;
-  const double last = a.triggerTimes.back() + a.triggerDelay +
-                      (a.recordLength - a.refIndex) / a.sampleRate;
+  const double last =
+      a.triggerTimes.back() + a.triggerDelay + (a.recordLength - a.refIndex) / a.sampleRate;
   // Past about eleven days the clock's arithmetic is not worth trusting;
   // such an acquisition is as good as one that never completes.
   a.completesAt = opened + std::chrono::duration_cast<Clock::duration>(
@@ -554,9 +639,8 @@ std::shared_ptr<Acquisition> Digitizer::waitForData(double timeout) {
                         : awaited->neverTriggers
                             ? "the trigger condition does not occur on the source signal"
                             : "the records are not yet acquired";
-      fail(HSDIG_ERROR_FETCH_TIMEOUT,
-           "The acquisition did not complete within " + std::to_string(timeout) + " s: " + why +
-               ".");
+      fail(HSDIG_ERROR_FETCH_TIMEOUT, "The acquisition did not complete within " +
+                                          std::to_string(timeout) + " s: " + why + ".");
     }
     const Clock::time_point wake = scheduled ? std::min(limit, awaited->completesAt) : limit;
     std::uint64_t seen;

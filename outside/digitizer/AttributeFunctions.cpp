@@ -104,12 +104,14 @@ ViStatus setOrCheck(Digitizer& d, ViConstString list, ViAttr id, T value, bool c
   std::vector<int> channels = channelsFor(d, *a, list, false);
   checkWritable(*a);
   validateValue(d, *a, v);
+  if (!a->perChannel) channels = {-1};
+  // Values as the hardware takes them; a check refuses what a write would.
+  std::vector<Value> coerced;
+  for (int c : channels) coerced.push_back(coerceValue(d, c, *a, v, {{id, v}}));
   if (checkOnly) return VI_SUCCESS;
-  if (a->perChannel) {
-    for (int c : channels)
-      writeValue(d.vi, channelName(c).c_str(), id, v, IVI_VAL_DIRECT_USER_CALL);
-  } else {
-    writeValue(d.vi, "", id, v, IVI_VAL_DIRECT_USER_CALL);
+  for (size_t i = 0; i < channels.size(); ++i) {
+    writeValue(d.vi, channels[i] < 0 ? "" : channelName(channels[i]).c_str(), id, coerced[i],
+               IVI_VAL_DIRECT_USER_CALL);
   }
   return VI_SUCCESS;
 }

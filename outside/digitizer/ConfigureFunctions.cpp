@@ -104,9 +104,11 @@ void autoSetup(Digitizer& d) {
       }
     }
     range = std::min(range, 100.0);
+    // The offset as far toward the signal's as the range allows.
+    const double limit = offsetLimit(offeredRange(range / att)) * att;
     applyChanges(d, {c},
                  {{HSDIG_ATTR_VERTICAL_RANGE, range},
-                  {HSDIG_ATTR_VERTICAL_OFFSET, std::clamp(off, -50.0, 50.0)},
+                  {HSDIG_ATTR_VERTICAL_OFFSET, std::clamp(off, -limit, limit)},
                   {HSDIG_ATTR_VERTICAL_COUPLING, ViInt32{HSDIG_VAL_DC}}});
   }
   if (first < 0)

@@ -25,6 +25,7 @@
 
 #include "IviEngine.h"
 #include "hsdig.h"
+#include "SampleMemory.h"
 
 namespace hsdig::sim {
 
@@ -89,9 +90,8 @@ struct ChannelSetup {
 };
 
 struct ChannelData {
-  // numRecords x recordLength codes. Left uninitialised on allocation: the
-  // generator writes every element before anything reads it.
-  std::unique_ptr<std::int16_t[]> codes;
+  // numRecords x recordLength codes.
+  SampleMemory codes;
   std::vector<std::uint8_t> clipped;  // per record
 };
 

@@ -152,14 +152,25 @@ void applyChanges(Digitizer& d, const std::vector<int>& channels,
     if (!a) fail(HSDIG_ERROR_INTERNAL, "Attribute " + std::to_string(c.id) + " is not defined.");
     validateValue(d, *a, c.value);
   }
+  // Every value as the hardware takes it, per channel, before anything is
+  // written.
+  struct Write {
+    int channel;
+    ViAttr id;
+    Value value;
+  };
+  std::vector<Write> writes;
   for (const Change& c : changes) {
     const AttributeInfo* a = findAttribute(c.id);
     if (a->perChannel) {
-      for (int ch : channels)
-        writeValue(d.vi, channelName(ch).c_str(), c.id, c.value, IVI_VAL_DIRECT_USER_CALL);
+      for (int ch : channels) writes.push_back({ch, c.id, coerceValue(d, ch, *a, c.value, changes)});
     } else {
-      writeValue(d.vi, "", c.id, c.value, IVI_VAL_DIRECT_USER_CALL);
+      writes.push_back({-1, c.id, coerceValue(d, -1, *a, c.value, changes)});
     }
+  }
+  for (const Write& w : writes) {
+    writeValue(d.vi, w.channel < 0 ? "" : channelName(w.channel).c_str(), w.id, w.value,
+               IVI_VAL_DIRECT_USER_CALL);
   }
 }
 

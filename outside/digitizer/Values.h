@@ -30,6 +30,19 @@ struct Change {
 void applyChanges(Digitizer& d, const std::vector<int>& channels,
                   const std::vector<Change>& changes);
 
+// The value the hardware takes for `v` on `channel` (-1: a session
+// attribute): sample rates of the sample clock and vertical ranges it
+// offers, rounded up; fails with VALUE_OUT_OF_RANGE for an offset beyond
+// the range's limit or a range the input cannot take. `pending` are the
+// other changes of the same call; they count instead of the current
+// settings.
+Value coerceValue(const Digitizer& d, int channel, const AttributeInfo& a, const Value& v,
+                  const std::vector<Change>& pending);
+// The smallest offered full-scale range (at the connector) that holds
+// `connectorVolts`, or 0 when none does; the offset that range allows.
+double offeredRange(double connectorVolts);
+double offsetLimit(double connectorRange);
+
 // Sources and terminals.
 bool isChannelName(const Digitizer& d, const std::string& s);
 bool validTriggerSource(const Digitizer& d, const std::string& s, ViInt32 triggerType);

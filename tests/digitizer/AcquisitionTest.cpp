@@ -264,9 +264,9 @@ TEST_F(AcquisitionTest, SignalsFollowVerticalSettingsAndClip) {
       {"AC coupled removes DC", 1.0, 0.0, 1.0, HSDIG_VAL_AC, 0.0, VI_SUCCESS},
       {"ground", 1.0, 0.0, 1.0, HSDIG_VAL_GND, 0.0, VI_SUCCESS},
       {"probe x10", 10.0, 0.0, 10.0, HSDIG_VAL_DC, 3.0, VI_SUCCESS},
-      {"clipped at the top", 0.4, 0.0, 1.0, HSDIG_VAL_DC, 0.2 - 0.4 / 65536 * 4,
+      {"clipped at the top", 0.5, 0.0, 1.0, HSDIG_VAL_DC, 0.25 - 0.5 / 65536 * 4,
        HSDIG_WARN_DATA_CLIPPED},
-      {"offset brings it back", 0.4, 0.25, 1.0, HSDIG_VAL_DC, 0.3, VI_SUCCESS},
+      {"offset brings it back", 0.5, 0.25, 1.0, HSDIG_VAL_DC, 0.3, VI_SUCCESS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,8 +14,8 @@ using ConfigurationTest = DigitizerTest;
 
 TEST_F(ConfigurationTest, EveryTypeRoundTrips) {
   {
-    ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "1", HSDIG_ATTR_VERTICAL_RANGE, 2.5), VI_SUCCESS);
-    EXPECT_EQ(real(HSDIG_ATTR_VERTICAL_RANGE, "1"), 2.5);
+    ASSERT_EQ(hsdig_SetAttributeViReal64(vi, "1", HSDIG_ATTR_VERTICAL_RANGE, 5.0), VI_SUCCESS);
+    EXPECT_EQ(real(HSDIG_ATTR_VERTICAL_RANGE, "1"), 5.0);
     EXPECT_EQ(real(HSDIG_ATTR_VERTICAL_RANGE, "0"), 1.0) << "other channels keep their value";
   }
   {
@@ -55,10 +55,12 @@ TEST_F(ConfigurationTest, ChannelListsNameOneOrSeveralChannels) {
   };
   const Case cases[] = {
       {"0", {0}}, {"0,1", {0, 1}}, {"0-3", {0, 1, 2, 3}}, {" 2 , 3 ", {2, 3}}, {"1:2", {1, 2}}};
-  double value = 0.5;
+  // Ranges the front end offers, a different one per list.
+  const double ranges[] = {0.1, 0.2, 0.5, 2.0, 5.0};
+  const double* next = ranges;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
-    value += 0.25;
+    const double value = *next++;
     ASSERT_EQ(hsdig_ConfigureVertical(vi, c.list, value, 0.0, HSDIG_VAL_DC, 1.0, VI_TRUE),
               VI_SUCCESS);
     for (int ch = 0; ch < 4; ++ch) {
@@ -184,7 +186,7 @@ TEST(DigitizerModels, DriverSetupChoosesTheModelAndChannelCount) {
 
 // A distinctive configuration, and a check that it is in force.
 void configure(ViSession vi) {
-  ASSERT_EQ(hsdig_ConfigureVertical(vi, "0-1", 4.0, 0.5, HSDIG_VAL_AC, 10.0, VI_TRUE), VI_SUCCESS);
+  ASSERT_EQ(hsdig_ConfigureVertical(vi, "0-1", 5.0, 0.5, HSDIG_VAL_AC, 10.0, VI_TRUE), VI_SUCCESS);
   ASSERT_EQ(hsdig_ConfigureHorizontalTiming(vi, 50e6, 2048, 10.0, 3, VI_FALSE), VI_SUCCESS);
   ASSERT_EQ(hsdig_ConfigureTriggerEdge(vi, "1", 0.2, HSDIG_VAL_NEGATIVE,
                                        HSDIG_VAL_TRIGGER_COUPLING_AC, 1e-6, 2e-6),
@@ -197,7 +199,7 @@ void configure(ViSession vi) {
 class ExportImportTest : public DigitizerTest {
  protected:
   void expectConfigured() {
-    EXPECT_EQ(real(HSDIG_ATTR_VERTICAL_RANGE, "1"), 4.0);
+    EXPECT_EQ(real(HSDIG_ATTR_VERTICAL_RANGE, "1"), 5.0);
     EXPECT_EQ(real(HSDIG_ATTR_VERTICAL_OFFSET, "0"), 0.5);
     EXPECT_EQ(integer(HSDIG_ATTR_VERTICAL_COUPLING, "1"), HSDIG_VAL_AC);
     EXPECT_EQ(real(HSDIG_ATTR_PROBE_ATTENUATION, "0"), 10.0);

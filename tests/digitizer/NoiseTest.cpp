@@ -58,6 +58,38 @@ TEST(Noise, NeverRepeatsWithinARecord) {
   EXPECT_EQ(hsdig_close(vi), VI_SUCCESS);
 }
 
+// 0.1 V RMS of Gaussian noise: mean 0 (within 3 standard errors,
+// 3 x 0.1 / sqrt(196608) = 0.68 mV), RMS 0.1 V (the code's 1.22e-4 V adds
+// 1.22e-4^2 / 12 to the variance, nothing at this precision), fourth moment
+// 3 sigma^4 (a uniform or a sum of a few uniforms gives 1.8 to 2.7), and no
+// sample related to its neighbours: the correlation at every lag up to 40
+// stays within 4 / sqrt(n) = 0.009 of zero.
+TEST(Noise, IsWhiteAndGaussian) {
+  ViSession vi = openSession();
+  const std::vector<double> wfm = noise(vi);
+  const double n = static_cast<double>(wfm.size());
+  double sum = 0;
+  for (double v : wfm) sum += v;
+  const double mean = sum / n;
+  double second = 0, fourth = 0;
+  for (double v : wfm) {
+    const double d = (v - mean) * (v - mean);
+    second += d;
+    fourth += d * d;
+  }
+  const double variance = second / n;
+  EXPECT_NEAR(mean, 0.0, 0.68e-3);
+  EXPECT_NEAR(std::sqrt(variance), 0.1, 0.001);
+  EXPECT_NEAR(fourth / n / (variance * variance), 3.0, 0.06);
+  for (size_t lag = 1; lag <= 40; ++lag) {
+    double product = 0;
+    for (size_t k = 0; k + lag < wfm.size(); ++k)
+      product += (wfm[k] - mean) * (wfm[k + lag] - mean);
+    EXPECT_NEAR(product / (n - static_cast<double>(lag)) / variance, 0.0, 0.009) << "lag " << lag;
+  }
+  EXPECT_EQ(hsdig_close(vi), VI_SUCCESS);
+}
+
 TEST(Noise, DiffersBetweenSessionsChannelsAcquisitionsAndRecords) {
   // Two instruments, and the same instrument opened again, in their first
   // acquisitions.
