@@ -1,5 +1,6 @@
 #include "session/IviEngineBinding.h"
 #include "errors/StatusCodes.h"
+#include "session/LibraryLoader.h"
 
 #include <dlfcn.h>
 
@@ -32,32 +33,10 @@ ViStatus loadFailed(Tag, ViStatus status, Args&&...) {
 // although there is no engine to ask.
 ViStatus loadFailed(Tag_Ivi_GetErrorMessage, ViStatus status, ViStatus statusCode,
                     ViChar* message) {
-  if (status != status::kEngineNotLoaded || statusCode != status::kEngineNotLoaded || !message) return status;
+  if (status != status::kEngineNotLoaded || statusCode != status::kEngineNotLoaded || !message)
+    return status;
   std::memcpy(message, kEngineNotLoadedMessage, std::strlen(kEngineNotLoadedMessage) + 1);
   return VI_SUCCESS;
-}
-
-// dlopen of a bare name searches the RUNPATH of the object that calls it.
-// When a sanitizer runtime interposes dlopen, the caller is that runtime and
-// the RUNPATH is lost; the folders it names ($ORIGIN and $ORIGIN/../lib of
-// the object holding this code) are therefore also tried explicitly.
-void* openLibrary(const std::string& name, std::string& failure) {
-  if (void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
-  const char* why = dlerror();
-  failure += (why ? why : name) + std::string("\n");
-  if (name.find('/') != std::string::npos) return nullptr;
-  Dl_info self{};
-  if (!dladdr(reinterpret_cast<void*>(&openLibrary), &self) || !self.dli_fname) return nullptr;
-  std::string origin = self.dli_fname;
-  const size_t slash = origin.rfind('/');
-  if (slash == std::string::npos) return nullptr;
-  origin.resize(slash);
-  for (const std::string& folder : {origin, origin + "/../lib"}) {
-    const std::string path = folder + "/" + name;
-    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
-    dlerror();
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -91,7 +70,7 @@ ViStatus IviEngineBinding::load() {
   void* handle = nullptr;
   lastFailure_.clear();
   for (const auto& name : libraryNames_) {
-    handle = openLibrary(name, lastFailure_);
+    handle = openLibraryBesideSelf(name, lastFailure_);
     if (handle) break;
   }
   if (!handle) return status::kEngineNotLoaded;
