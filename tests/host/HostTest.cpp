@@ -159,6 +159,7 @@ TEST(HostRefuses, AModelTheDigitizerDoesNotHave) {
 
 constexpr const char* kUsage =
     "usage: hsdig-host RESOURCE [--options STRING | --model HSD-1|HSD-2|HSD-4|HSD-8]\n"
+    "                  [--sessions SOCKET --lock FILE]\n"
     "       hsdig-host --help\n";
 
 TEST(HostUsage, HelpGoesToStandardOutputWithExitZero) {
@@ -185,6 +186,8 @@ TEST(HostUsage, BadArgumentsExitWithTwoAndTheUsageOnStandardError) {
       {{""}, "the resource name is empty"},
       {{"SIM::A", "--options", "Simulate=1", "--model", "HSD-2"},
        "--options and --model cannot both be given"},
+      {{"SIM::A", "--sessions", "/tmp/s"}, "--sessions and --lock go together"},
+      {{"SIM::A", "--lock", ""}, "--lock needs a path"},
   };
   for (const auto& bad : cases) {
     HostProcess host(bad.args);

@@ -6,6 +6,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: hsdig-host RESOURCE [--options STRING | --model HSD-1|HSD-2|HSD-4|HSD-8]\n"
+    "                  [--sessions SOCKET --lock FILE]\n"
     "       hsdig-host --help\n";
 
 constexpr const char* kHelp =
@@ -19,6 +20,11 @@ constexpr const char* kHelp =
     "                    (default \"Simulate=1,DriverSetup=Model:HSD-4\")\n"
     "  --model MODEL     the simulated model: HSD-1, HSD-2, HSD-4 or HSD-8\n"
     "                    (the option string \"Simulate=1,DriverSetup=Model:MODEL\")\n"
+    "  --sessions SOCKET, --lock FILE\n"
+    "                    how the session manager starts a host: every session\n"
+    "                    of a client is a connection to SOCKET, and the host\n"
+    "                    ends when the last one closes (FILE is the lock the\n"
+    "                    session manager starts hosts under)\n"
     "  --help            this text\n"
     "\n"
     "Once clients can connect, one line on standard output:\n"
@@ -51,10 +57,14 @@ Arguments readArguments(const std::vector<std::string>& args) {
       arguments.out = std::string(kUsage) + "\n" + kHelp;
       return arguments;
     }
-    if (arg == "--options" || arg == "--model") {
+    if (arg == "--options" || arg == "--model" || arg == "--sessions" || arg == "--lock") {
       if (i + 1 >= args.size()) return usageError(arg + " needs a value");
       const std::string& value = args[++i];
-      if (arg == "--options") {
+      if (arg == "--sessions" || arg == "--lock") {
+        if (value.empty()) return usageError(arg + " needs a path");
+        (arg == "--sessions" ? arguments.options.sessionSocket : arguments.options.startLock) =
+            value;
+      } else if (arg == "--options") {
         haveOptions = true;
         arguments.options.optionString = value;
       } else {
@@ -77,6 +87,9 @@ Arguments readArguments(const std::vector<std::string>& args) {
   // them silently unused.
   if (haveOptions && haveModel) return usageError("--options and --model cannot both be given");
   if (!haveResource) return usageError("no resource name given");
+  if (arguments.options.sessionSocket.empty() != arguments.options.startLock.empty()) {
+    return usageError("--sessions and --lock go together");
+  }
   if (!haveOptions) arguments.options.optionString = simulatedModel(model);
   arguments.run = true;
   return arguments;

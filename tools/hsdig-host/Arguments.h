@@ -17,6 +17,10 @@ inline constexpr const char* kDefaultModel = "HSD-4";
 struct Options {
   std::string resource;
   std::string optionString;
+  // Set when the session manager started the host: its session socket and
+  // start lock (see SessionListener.h). Empty for a host a person runs.
+  std::string sessionSocket;
+  std::string startLock;
 };
 
 // The option string that opens the simulated digitizer as `model`.

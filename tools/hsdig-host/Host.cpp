@@ -1,5 +1,6 @@
 #include "Host.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionListener.h"
 #include "hsdig.h"
 #include "hsdigRemote/hsdigRemote.h"
 #include "transport/PipeName.h"
@@ -82,9 +84,34 @@ int serve(const Options& options, const StopSignals& stop, std::FILE* out, std::
     hsdig_close(vi);
     return kExitFailure;
   }
+  // Started by the session manager: its sessions are connections to a
+  // socket of the host's own, ready before the announcement.
+  const bool managed = !options.sessionSocket.empty();
+  SessionListener sessions;
+  if (managed) {
+    std::string what;
+    if (const int error = sessions.listen(options.sessionSocket, options.startLock, what)) {
+      std::fprintf(err, "hsdig-host: %s: %s\n", what.c_str(), std::strerror(error));
+      hsdigRemote_FreeServer(vi);
+      hsdig_close(vi);
+      return kExitFailure;
+    }
+  }
   std::fprintf(out, "hsdig-host: serving %s on %s, pid %ld\n", resource.c_str(),
                pipePathOf(resource).c_str(), static_cast<long>(::getpid()));
   std::fflush(out);
+  if (managed) {
+    // The session manager stops reading once the host serves: later lines
+    // would find no reader.
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull >= 0) {
+      std::fflush(err);
+      ::dup2(devNull, STDOUT_FILENO);
+      ::dup2(devNull, STDERR_FILENO);
+      ::close(devNull);
+    }
+    sessions.start();
+  }
 
   stop.wait();
 
