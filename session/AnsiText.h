@@ -13,11 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "hsdigRemote/vitypes.h"
 #include "errors/StatusCodes.h"
+#include "hsdigRemote/vitypes.h"
 
 namespace hsdig {
-
 
 // The character set name (for iconv) that stands for the ANSI code page.
 std::string ansiCodeSet();
@@ -26,5 +25,8 @@ std::string ansiToUtf8(std::string_view text);
 // The same from an explicit character set (for example "CP1252", "CP932",
 // "GB18030").
 std::string ansiToUtf8(std::string_view text, const std::string& codeSet);
+// UTF-8 to the character set `codeSet`; a character it cannot hold fails
+// with -52027.
+std::string utf8ToAnsi(std::string_view text, const std::string& codeSet);
 
 }  // namespace hsdig

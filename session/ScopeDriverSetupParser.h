@@ -16,10 +16,11 @@
 
 #include "session/DriverSetupParser.h"
 #include "session/OptionStringInformation.h"
+#include "session/SessionTableTypes.h"
 
 namespace hsdig {
 
-enum class AutoCloseBehavior : uint32_t { Never = 0, SameProcess = 1, AnyProcess = 2 };
+using sessiontable::AutoCloseBehavior;
 
 class ScopeDriverSetupParserInterface {
  public:
