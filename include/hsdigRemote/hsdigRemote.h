@@ -18,6 +18,39 @@
 extern "C" {
 #endif
 
+/* ==== Session open and close ====
+ * Opens a session of `resourceName` (a device of the system configuration,
+ * such as "Dev1") as the driver's hsdig_InitWithOptions does: the driver
+ * session runs in a host process that the session manager starts (or that
+ * serves the device already), and the new handle takes every hsdigRemote_
+ * call below. The option string is the driver's; its DriverSetup may hold
+ * "Language:en|fr|de|jp|ko|ch" (error texts), "AutoCloseBehavior:Never|
+ * SameProcess|AnyProcess" (whether another process may close this session
+ * to take the instrument over), "Priority:<n>", "DebugSession:1" (connect
+ * to a host started by hand) and the driver's own tags ("Model:HSD-2").
+ * A failure after the handle was made leaves it in *newVi with the error
+ * information; a null newVi gives 0xBFFA0058 and opens nothing. */
+HSDIGREMOTE_API ViStatus hsdigRemote_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery,
+                                                     ViBoolean resetDevice,
+                                                     ViConstString optionString, ViSession* newVi);
+/* Closes the session: the host's session ends, and the handle with it. A
+ * handle that is not open gives 0xBFFA1190 and changes nothing. The error
+ * of a failed close is in session 0. */
+HSDIGREMOTE_API ViStatus hsdigRemote_close(ViSession vi);
+/* The function the session table calls to close a session of this process
+ * that another process takes over (AutoCloseBehavior:AnyProcess): it takes
+ * a session handle (unsigned 32 bits) and returns a status, as
+ * hsdigRemote_close does. Without one, an AnyProcess open fails. */
+HSDIGREMOTE_API ViStatus hsdigRemote_SetCloseFunctionPointer(void* closeFunction);
+/* The same for the graphical development environment: on failure the error
+ * text of session 0 goes to `buffer` (at most bufferSize bytes). */
+HSDIGREMOTE_API ViStatus hsdigRemote_QLInitWithOptions(ViRsrc resourceName, ViBoolean idQuery,
+                                                       ViBoolean resetDevice,
+                                                       ViConstString optionString,
+                                                       ViSession* newVi, ViInt32 bufferSize,
+                                                       ViChar buffer[]);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLClose(ViSession vi, ViInt32 bufferSize, ViChar buffer[]);
+
 /* ==== The driver's functions, run in the process that owns the instrument ====
  * Each hsdigRemote_<Name> has the signature and the meaning of the driver's
  * hsdig_<Name>: one remote call carries its arguments, and the outputs and
