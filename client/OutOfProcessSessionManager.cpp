@@ -5,6 +5,7 @@
 
 #include "errors/ErrorDescription.h"
 #include "errors/Exception.h"
+#include "errors/StatusCodes.h"
 #include "hsdigRemote/hsdigRemote.h"
 #include "session/DriverSetupEdit.h"
 #include "session/SidlWrapper.h"
@@ -31,8 +32,10 @@ void makeSessionName(char (&name)[CVQM_SESSION_NAME_SIZE]) {
 }  // namespace
 
 void throwSessionManagerFailure(const cvQMSessionMgrStatus& status) {
-  Status failure(status.code);
-  description::addInternalError(failure, "cvQMSessionMgrAPI", status.code, status.text);
+  Status failure(status::kTransportNotOpen);
+  description::prepare(failure);
+  description::addElaboration(failure, status.text);
+  description::addElaboration(failure, "Original error: " + std::to_string(status.code));
   throw Exception(failure);
 }
 

@@ -31,7 +31,7 @@ class OutOfProcessSessionManagerInterface {
  public:
   virtual ~OutOfProcessSessionManagerInterface() = default;
   // Starts the server-side session when the device asks for it; throws
-  // Exception with the session manager's failure.
+  // the session manager's failure (throwSessionManagerFailure).
   virtual void initialize() = 0;
   // Ends the server-side session that initialize started; throws on failure.
   virtual void release() = 0;
@@ -69,8 +69,9 @@ class OutOfProcessSessionManager : public OutOfProcessSessionManagerInterface {
   char sessionName_[CVQM_SESSION_NAME_SIZE] = {};
 };
 
-// A session manager's failure as an Exception: its code, with its text as
-// the internal-error record.
+// A session manager's failure as an Exception: the server cannot be reached
+// (0xBFFA9156), with the manager's text and its code ("Original error") as
+// elaborations.
 [[noreturn]] void throwSessionManagerFailure(const cvQMSessionMgrStatus& status);
 
 }  // namespace hsdig::client

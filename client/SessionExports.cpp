@@ -255,13 +255,13 @@ ViStatus closeSession(ViSession vi) {
                                            kSecondaryErrorCallFrame);
 }
 
-// The error text of session 0 into the caller's buffer, for the twins;
+// The error text of `session` into the caller's buffer, for the twins;
 // returns the primary error read there (0 when nothing could be read).
-ViStatus fillErrorText(ViInt32 bufferSize, ViChar* buffer) {
-  IviWrapper sessionZero(0);
+ViStatus fillErrorText(ViSession session, ViInt32 bufferSize, ViChar* buffer) {
+  IviWrapper wrapper(session);
   ViStatus code = 0;
-  remoteErrorConverter().getErrorText(sessionZero, &code, bufferSize, buffer,
-                                      languageOf(sessionZero), kSecondaryErrorCallFrame);
+  remoteErrorConverter().getErrorText(wrapper, &code, bufferSize, buffer, languageOf(wrapper),
+                                      kSecondaryErrorCallFrame);
   return code;
 }
 
@@ -302,8 +302,10 @@ HSDIGREMOTE_API ViStatus hsdigRemote_QLInitWithOptions(ViRsrc resourceName, ViBo
   const ViStatus result =
       hsdigRemote_InitWithOptions(resourceName, idQuery, resetDevice, optionString, newVi);
   if (result != 0) {
+    // The open records its failure on the new handle when it made one,
+    // else on session 0: the text comes from where the failure is.
     try {
-      fillErrorText(bufferSize, buffer);
+      fillErrorText(newVi != nullptr ? *newVi : 0, bufferSize, buffer);
     } catch (...) {
     }
   }
@@ -323,7 +325,7 @@ HSDIGREMOTE_API ViStatus hsdigRemote_QLClose(ViSession vi, ViInt32 bufferSize, V
   if (result != 0) {
     try {
       // The primary error as session 0 holds it (normally the same code).
-      const ViStatus primary = fillErrorText(bufferSize, buffer);
+      const ViStatus primary = fillErrorText(0, bufferSize, buffer);
       if (primary != 0) result = primary;
     } catch (...) {
     }

@@ -98,13 +98,11 @@ Status SidlWrapper::specificDriverInitialize(std::string_view driverPrefix,
       found = true;
     }
   }
+  // A name that is none of the six keeps the requested language: the
+  // session open then records it as "none of these" (6) for its texts.
   if (found) {
-    code = languageFromTag(languageName);
-    if (code == kLanguageNone) {
-      invalidLanguage(status, languageName);
-      abandon();
-      return status;
-    }
+    const uint32_t named = languageFromTag(languageName);
+    if (named != kLanguageNone) code = named;
   }
   if (!isSupported(code, supportedLanguages)) {
     invalidLanguage(status, languageDisplayName(code));

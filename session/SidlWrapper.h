@@ -5,10 +5,9 @@
 // private attribute "SECM_ATTR_LANGUAGE" (1199999).
 //
 // Language codes: 0 "en", 1 "fr", 2 "de", 3 "jp", 4 "ko", 5 "ch"; 6 "zz"
-// stands for none. A driver-setup language that names no known code, or a
-// code outside the supported list, fails with 0xBFFA004C,
-// "kSidlInvalidLanguage" and the language's display name (or the text
-// given).
+// stands for none. A driver-setup language that names none of the six
+// keeps the requested language; a code outside the supported list fails
+// with 0xBFFA004C, "kSidlInvalidLanguage" and the language's display name.
 //
 // A failure after the engine session was created disposes that session
 // again and records the failure in the calling thread's error information

@@ -22,25 +22,15 @@
 #include <gtest/gtest.h>
 
 #include "sessionmanager/cvQMSessionMgrAPI.h"
+#include "support/ProcessState.h"
 #include "transport/PipeName.h"
+
+using hsdig::test::processGone;
+using hsdig::test::waitUntilGone;
 
 namespace {
 
 constexpr int32_t kTimeoutMs = 10000;
-
-// Gone: no such process, or only its zombie left (a host is not this
-// process's child, and whoever inherits it may reap it late).
-bool gone(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
-void waitUntilGone(long pid) {
-  while (!gone(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
 
 bool pipeAccepts(const std::string& resource) {
   const std::string path =
@@ -144,7 +134,7 @@ TEST_F(SessionManagerTest, SessionsOfOneResourceShareOneHostThatEndsWithTheLast)
   ASSERT_EQ(::waitpid(child, &childStatus, 0), child);
 
   EXPECT_EQ(release(first.name), 0);
-  EXPECT_FALSE(gone(static_cast<long>(first.host))) << "one session is left";
+  EXPECT_FALSE(processGone(static_cast<long>(first.host))) << "one session is left";
   EXPECT_EQ(release(first.name), CVQM_ERROR_UNKNOWN_SESSION) << "released once only";
   EXPECT_EQ(release(second.name), 0);
   waitUntilGone(static_cast<long>(first.host));

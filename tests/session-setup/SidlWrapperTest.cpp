@@ -71,8 +71,6 @@ TEST(SpecificDriverInitialization, InvalidLanguagesFailAndLeaveNoSession) {
   const Case cases[] = {
       {"Simulate=1, DriverSetup=Language:ko",
        "elaboration:kSidlInvalidLanguage | usage:kUsageTypeRequestedValue=Korean"},
-      {"Simulate=1, DriverSetup=Language:xx",
-       "elaboration:kSidlInvalidLanguage | usage:kUsageTypeRequestedValue=xx"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
@@ -93,6 +91,15 @@ TEST(SpecificDriverInitialization, InvalidLanguagesFailAndLeaveNoSession) {
     EXPECT_EQ(primary, int32_t(0xBFFA004C));
     IviWrapper(0).clearErrorInfo(1);
   }
+}
+
+// A language name that is none of the six keeps the language asked for.
+TEST(SpecificDriverInitialization, AnUnknownLanguageNameKeepsTheRequestedOne) {
+  Outcome outcome = initialize("Simulate=1, DriverSetup=Language:xx", 2);
+  ASSERT_EQ(outcome.status.code(), 0);
+  EXPECT_EQ(outcome.language, 2u);
+  EXPECT_EQ(storedLanguage(outcome.result.session), 2);
+  IviWrapper(outcome.result.session).dispose(1);
 }
 
 TEST(SpecificDriverInitialization, MalformedDriverSetupEndsTheCall) {
