@@ -1,11 +1,16 @@
 #include "Demo.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "hsdig.h"
+#include "HostProcess.h"
 #include "hsdigAttributes.h"
 #include "hsdigRemote/hsdigRemote.h"
 
@@ -13,15 +18,63 @@ namespace hsdig::demo {
 
 namespace {
 
+// The status a host gives a client whose configuration call another
+// client's control of the instrument forbids.
+constexpr ViStatus kInsufficientPrivilege = static_cast<ViStatus>(0xBFFA9181);
+// The status of an open whose device another process's session holds.
+constexpr ViStatus kResourceReserved = static_cast<ViStatus>(0xBFFA402E);
+// The privilege of a client that reads what the controlling client set up:
+// queries and cached fetches, no configuration.
+constexpr ViInt32 kReadingPrivilege = 1;
+
+// The error text the session holds for its last failure, whole; the status's
+// own text when the session has none (a session that never opened).
+std::string errorText(ViSession vi, ViStatus status) {
+  ViStatus code = 0;
+  const ViStatus needed = hsdigRemote_GetError(vi, &code, 0, nullptr);
+  if (needed > 0) {
+    std::vector<ViChar> text(static_cast<std::size_t>(needed) + 1, '\0');
+    if (hsdigRemote_GetError(vi, &code, static_cast<ViInt32>(text.size()), text.data()) >= 0 &&
+        text[0] != '\0') {
+      return text.data();
+    }
+  }
+  char text[1024] = "";
+  hsdigRemote_GetErrorMessage(vi, status, static_cast<ViInt32>(sizeof text), text);
+  return text;
+}
+
+// Continuation lines of a text, indented as its first line is (empty lines
+// stay empty).
+std::string indented(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+    if (text[at + 1] != '\n') text.insert(at + 1, "  ");
+  }
+  return text;
+}
+
 // Reports a refused call with the library's text for its status. Returns
 // true when the job can go on (success or a warning).
-bool accepted(std::FILE* out, ViStatus status, const char* what) {
+bool accepted(std::FILE* out, ViSession vi, ViStatus status, const char* what) {
   if (status == 0) return true;
-  char text[1024] = "";
-  hsdigRemote_GetErrorMessage(0, status, static_cast<ViInt32>(sizeof text), text);
   std::fprintf(out, "%s: %s 0x%08X\n  %s\n", what, status < 0 ? "error" : "warning",
-               static_cast<unsigned>(status), text);
+               static_cast<unsigned>(status), indented(errorText(vi, status)).c_str());
+  hsdigRemote_ClearError(vi);
   return status > 0;
+}
+
+// Says which process serves the session: the instrument is not in this one.
+void sayServedBy(std::FILE* out, const std::string& resource) {
+  const HostProcess host = findHost(resource);
+  if (host.error != 0) {
+    std::fprintf(out, "%s is served by another process on pipe %s (its pid is unknown: %s)\n",
+                 resource.c_str(), host.pipePath.c_str(), std::strerror(host.error));
+  } else {
+    std::fprintf(out, "%s is served by process %d on pipe %s (this demo is process %d)\n",
+                 resource.c_str(), static_cast<int>(host.pid), host.pipePath.c_str(),
+                 static_cast<int>(::getpid()));
+  }
 }
 
 void plot(std::FILE* out, const std::vector<double>& samples, double range, int width, int height) {
@@ -43,87 +96,137 @@ void plot(std::FILE* out, const std::vector<double>& samples, double range, int 
 }  // namespace
 
 int run(const Options& options, std::FILE* out) {
-  const std::string setup = "Simulate=1,DriverSetup=Model:" + options.model;
-  char resource[] = "SimulatedDigitizer";
+  // Joining connects straight to the host that already serves the device,
+  // past the machine-wide reservation that the first session holds.
+  const std::string setup =
+      "DriverSetup=Model:" + options.model + (options.join ? ";DebugSession:1" : "");
+  std::string resource = options.resource;
   ViSession vi = 0;
-  if (!accepted(out, hsdig_InitWithOptions(resource, VI_FALSE, VI_TRUE, setup.c_str(), &vi),
-                "opening the simulated digitizer")) {
+  const ViStatus opened =
+      hsdigRemote_InitWithOptions(resource.data(), VI_FALSE, VI_FALSE, setup.c_str(), &vi);
+  if (!accepted(out, vi, opened, ("opening " + resource).c_str()) ||
+      (options.join && !accepted(out, vi, hsdigRemote_RequestPrivilege(vi, kReadingPrivilege),
+                                 "asking to read what the controlling client sets up"))) {
+    if (opened == kResourceReserved && !options.join) {
+      std::fprintf(out,
+                   "Another process holds %s; 'hsdig-demo --join' shares its host as a "
+                   "second client.\n",
+                   resource.c_str());
+    }
+    // A failure after the handle was made leaves it open.
+    if (vi != 0) hsdigRemote_close(vi);
     return 1;
   }
   ViInt32 channels = 0;  // the engine's channel count attribute
-  hsdig_GetAttributeViInt32(vi, "", 1050203, &channels);
-  std::fprintf(out, "Simulated digitizer %s with %d channels, session %u\n\n",
-               options.model.c_str(), channels, vi);
+  hsdigRemote_GetAttributeViInt32(vi, "", 1050203, &channels);
+  std::fprintf(out, "Session %u on %s, a simulated digitizer with %d channels\n", vi,
+               resource.c_str(), channels);
+  sayServedBy(out, resource);
+  std::fprintf(out, "\n");
 
   // Channel 0: a sine at the chosen frequency; channel 1: a square wave of
   // half that frequency with a little noise. Trigger on channel 0's rising
-  // edge at 0 V.
+  // edge at 0 V. While another client controls the instrument, its first
+  // configuration call is refused and this one reads what that client set up.
   const double range = 2.0;
   const ViInt32 points = 2000;
   ViInt32 length = 0;
   std::vector<double> samples;
   std::vector<hsdigWfmInfo> info(1);
-  const bool configured =
-      accepted(out, hsdig_ConfigureVertical(vi, "0,1", range, 0.0, HSDIG_VAL_DC, 1.0, VI_TRUE),
-               "configuring the vertical range") &&
-      accepted(out,
-               hsdig_SetAttributeViInt32(vi, "1", HSDIG_ATTR_SIGNAL_SHAPE, HSDIG_VAL_SHAPE_SQUARE),
-               "choosing the square wave") &&
-      accepted(
-          out,
-          hsdig_SetAttributeViReal64(vi, "0", HSDIG_ATTR_SIGNAL_FREQUENCY, options.frequencyHz),
-          "setting the frequency") &&
-      accepted(
-          out,
-          hsdig_SetAttributeViReal64(vi, "1", HSDIG_ATTR_SIGNAL_FREQUENCY, options.frequencyHz / 2),
-          "setting the frequency") &&
-      accepted(out, hsdig_SetAttributeViReal64(vi, "1", HSDIG_ATTR_SIGNAL_NOISE, 0.01),
-               "setting the noise") &&
-      accepted(out, hsdig_ConfigureHorizontalTiming(vi, 100.0e6, points, 0.0, 1, VI_TRUE),
-               "configuring the timing") &&
-      accepted(out,
-               hsdig_ConfigureTriggerEdge(vi, "0", 0.0, HSDIG_VAL_POSITIVE,
-                                          HSDIG_VAL_TRIGGER_COUPLING_DC, 0.0, 0.0),
-               "configuring the trigger") &&
-      accepted(out, hsdig_InitiateAcquisition(vi), "starting the acquisition") &&
-      accepted(out, hsdig_ActualRecordLength(vi, &length), "asking for the record length");
-  if (configured) {
-    samples.resize(static_cast<size_t>(length));
+  const ViStatus vertical =
+      hsdigRemote_ConfigureVertical(vi, "0,1", range, 0.0, HSDIG_VAL_DC, 1.0, VI_TRUE);
+  const bool reader = vertical == kInsufficientPrivilege;
+  if (reader) {
+    std::fprintf(out, "Another client controls %s; this one only reads. Its configuration call:\n",
+                 resource.c_str());
+    accepted(out, vi, vertical, "  configuring the vertical range");
+    std::fprintf(out, "\n");
   }
-  if (!configured || !accepted(out, hsdig_Fetch(vi, "0", 5.0, length, samples.data(), info.data()),
-                               "fetching channel 0")) {
-    hsdig_close(vi);
+  const bool configured =
+      (reader ||
+       (accepted(out, vi, vertical, "configuring the vertical range") &&
+        accepted(out, vi,
+                 hsdigRemote_SetAttributeViInt32(vi, "1", HSDIG_ATTR_SIGNAL_SHAPE,
+                                                 HSDIG_VAL_SHAPE_SQUARE),
+                 "choosing the square wave") &&
+        accepted(out, vi,
+                 hsdigRemote_SetAttributeViReal64(vi, "0", HSDIG_ATTR_SIGNAL_FREQUENCY,
+                                                  options.frequencyHz),
+                 "setting the frequency") &&
+        accepted(out, vi,
+                 hsdigRemote_SetAttributeViReal64(vi, "1", HSDIG_ATTR_SIGNAL_FREQUENCY,
+                                                  options.frequencyHz / 2),
+                 "setting the frequency") &&
+        accepted(out, vi, hsdigRemote_SetAttributeViReal64(vi, "1", HSDIG_ATTR_SIGNAL_NOISE, 0.01),
+                 "setting the noise") &&
+        accepted(out, vi,
+                 hsdigRemote_ConfigureHorizontalTiming(vi, 100.0e6, points, 0.0, 1, VI_TRUE),
+                 "configuring the timing") &&
+        accepted(out, vi,
+                 hsdigRemote_ConfigureTriggerEdge(vi, "0", 0.0, HSDIG_VAL_POSITIVE,
+                                                  HSDIG_VAL_TRIGGER_COUPLING_DC, 0.0, 0.0),
+                 "configuring the trigger") &&
+        accepted(out, vi, hsdigRemote_InitiateAcquisition(vi), "starting the acquisition"))) &&
+      accepted(out, vi, hsdigRemote_ActualRecordLength(vi, &length),
+               "asking for the record length");
+  if (configured) {
+    samples.resize(static_cast<size_t>(std::max<ViInt32>(length, 0)));
+  }
+  if (!configured || samples.empty() ||
+      !accepted(out, vi, hsdigRemote_Fetch(vi, "0", 5.0, length, samples.data(), info.data()),
+                "fetching channel 0")) {
+    hsdigRemote_close(vi);
     return 1;
   }
 
   std::fprintf(out, "%-9s %12s %12s %14s %12s\n", "channel", "Vpp", "RMS", "frequency",
                "rise time");
+  double frequency0 = 0;
   for (const char* channel : {"0", "1"}) {
     double vpp = 0, rms = 0, frequency = 0, rise = 0;
-    hsdig_FetchMeasurement(vi, channel, 5.0, HSDIG_MEAS_VOLTAGE_PEAK_TO_PEAK, &vpp);
-    hsdig_FetchMeasurement(vi, channel, 5.0, HSDIG_MEAS_VOLTAGE_RMS, &rms);
-    hsdig_FetchMeasurement(vi, channel, 5.0, HSDIG_MEAS_FREQUENCY, &frequency);
-    hsdig_FetchMeasurement(vi, channel, 5.0, HSDIG_MEAS_RISE_TIME, &rise);
+    hsdigRemote_FetchMeasurement(vi, channel, 5.0, HSDIG_MEAS_VOLTAGE_PEAK_TO_PEAK, &vpp);
+    hsdigRemote_FetchMeasurement(vi, channel, 5.0, HSDIG_MEAS_VOLTAGE_RMS, &rms);
+    hsdigRemote_FetchMeasurement(vi, channel, 5.0, HSDIG_MEAS_FREQUENCY, &frequency);
+    hsdigRemote_FetchMeasurement(vi, channel, 5.0, HSDIG_MEAS_RISE_TIME, &rise);
+    if (frequency0 == 0) frequency0 = frequency;
     std::fprintf(out, "%-9s %10.3f V %10.3f V %11.3f kHz %9.1f ns\n", channel, vpp, rms,
                  frequency / 1e3, rise * 1e9);
   }
-  // Three periods of channel 0 fill the plot.
-  const double samplesPerPeriod = 1.0 / (options.frequencyHz * info[0].xIncrement);
+  hsdigRemote_ClearError(vi);
+  // Three periods of channel 0 fill the plot; a reader goes by the frequency
+  // it measured, since the controlling client chose it.
+  const double shownFrequency = reader && frequency0 > 0 ? frequency0 : options.frequencyHz;
+  const double samplesPerPeriod =
+      info[0].xIncrement > 0 ? 1.0 / (shownFrequency * info[0].xIncrement) : 0.0;
   const size_t shown = std::clamp<size_t>(static_cast<size_t>(3 * samplesPerPeriod),
                                           static_cast<size_t>(options.width), samples.size());
   std::fprintf(out, "\nChannel 0, the first %zu of %d samples at %.0f MS/s:\n", shown, length,
-               1.0 / info[0].xIncrement / 1e6);
+               info[0].xIncrement > 0 ? 1.0 / info[0].xIncrement / 1e6 : 0.0);
   plot(out, std::vector<double>(samples.begin(), samples.begin() + static_cast<long>(shown)), range,
        options.width, options.height);
 
   // A refused call, and the text the library gives for it.
   std::fprintf(out, "\nAsking for a vertical range of -5 V on channel 9:\n");
-  const ViStatus status = hsdig_ConfigureVertical(vi, "9", -5.0, 0.0, HSDIG_VAL_DC, 1.0, VI_TRUE);
-  char text[1024] = "";
-  hsdigRemote_GetErrorMessage(0, status, static_cast<ViInt32>(sizeof text), text);
-  std::fprintf(out, "  status 0x%08X: %s\n", static_cast<unsigned>(status), text);
+  const ViStatus status =
+      hsdigRemote_ConfigureVertical(vi, "9", -5.0, 0.0, HSDIG_VAL_DC, 1.0, VI_TRUE);
+  std::fprintf(out, "  status 0x%08X: %s\n", static_cast<unsigned>(status),
+               indented(errorText(vi, status)).c_str());
+  hsdigRemote_ClearError(vi);
 
-  hsdig_close(vi);
+  if (options.holdSeconds > 0) {
+    std::fprintf(out,
+                 "\nKeeping the session open for %d s; 'hsdig-demo --join' started now "
+                 "shares %s.\n",
+                 options.holdSeconds, resource.c_str());
+    std::fflush(out);
+    std::this_thread::sleep_for(std::chrono::seconds(options.holdSeconds));
+  }
+  const ViStatus closed = hsdigRemote_close(vi);
+  if (closed != 0) {
+    std::fprintf(out, "closing: status 0x%08X\n", static_cast<unsigned>(closed));
+    return 1;
+  }
+  std::fprintf(out, "\nSession closed.\n");
   return 0;
 }
 

@@ -1,4 +1,4 @@
-// hsdig-demo: the main job on the simulated digitizer.
+// hsdig-demo: the main job, on a simulated digitizer that a host process serves.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +10,13 @@ namespace {
 
 void usage(std::FILE* out) {
   std::fprintf(out,
-               "usage: hsdig-demo [--model HSD-1|HSD-2|HSD-4|HSD-8] [--frequency HZ]\n"
-               "Opens the simulated digitizer, acquires a sine and a square wave, prints\n"
-               "their measurements and a plot, and shows the error text of a refused call.\n");
+               "usage: hsdig-demo [--resource NAME] [--model HSD-1|HSD-2|HSD-4|HSD-8]\n"
+               "                  [--frequency HZ] [--hold SECONDS] [--join]\n"
+               "Opens a remote session on NAME (Dev1 by default), acquires a sine and a\n"
+               "square wave, prints their measurements and a plot, shows the error text of\n"
+               "a refused call, keeps the session open SECONDS more, and closes it.\n"
+               "--join shares the host of a session that another process holds, as a\n"
+               "second client that reads what the first sets up.\n");
 }
 
 }  // namespace
@@ -25,8 +29,20 @@ int main(int argc, char** argv) {
       usage(stdout);
       return 0;
     }
-    if (arg == "--model" && i + 1 < argc) {
+    if (arg == "--resource" && i + 1 < argc) {
+      options.resource = argv[++i];
+    } else if (arg == "--join") {
+      options.join = true;
+    } else if (arg == "--model" && i + 1 < argc) {
       options.model = argv[++i];
+    } else if (arg == "--hold" && i + 1 < argc) {
+      char* end = nullptr;
+      const long seconds = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || end == argv[i] || seconds < 0 || seconds > 3600) {
+        std::fprintf(stderr, "hsdig-demo: bad hold time '%s' (0 to 3600 seconds)\n", argv[i]);
+        return 2;
+      }
+      options.holdSeconds = static_cast<int>(seconds);
     } else if (arg == "--frequency" && i + 1 < argc) {
       char* end = nullptr;
       options.frequencyHz = std::strtod(argv[++i], &end);
