@@ -9,6 +9,8 @@
 #ifndef HSDIGREMOTE_HSDIGREMOTE_H
 #define HSDIGREMOTE_HSDIGREMOTE_H
 
+#include <stdint.h>
+
 #include "hsdigRemote/hsdigRecords.h"
 #include "hsdigRemote/vitypes.h"
 
@@ -408,6 +410,37 @@ HSDIGREMOTE_API ViStatus hsdigRemote_QLGetError(ViSession vi, ViStatus* errorCod
                                                 ViInt32 bufferSize, ViChar description[]);
 HSDIGREMOTE_API ViStatus hsdigRemote_QLGetErrorMessage(ViSession vi, ViStatus errorCode,
                                                        ViInt32 bufferSize, ViChar message[]);
+
+/* ---- The graphical development environment ----
+ * The environment hands over its runtime module (a dlopen handle) or the
+ * thread-local slot (a pthread_key_t) where each thread finds it; the
+ * library calls the runtime's memory manager through them. The hooks do
+ * nothing (an extension point under two names). */
+HSDIGREMOTE_API void SetQLRTModule(void* module);
+HSDIGREMOTE_API void SetQLRTTLSIndex(uint32_t index);
+HSDIGREMOTE_API void SetQLRTModuleHook(void);
+HSDIGREMOTE_API void SetQLRTTLSIndexHook(void);
+/* The measurement exports as the environment calls them; the same as the
+ * exports without "QL" (QLSingleFetchMeasurementStats is the same entry
+ * point as QLFetchMeasurementStats). */
+HSDIGREMOTE_API ViStatus hsdigRemote_QLFetchMeasurementStats(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 scalarMeasFunction,
+    ViReal64* result, ViReal64* mean, ViReal64* stdev, ViReal64* min, ViReal64* max,
+    ViInt32* numInStats);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLSingleFetchMeasurementStats(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 scalarMeasFunction,
+    ViReal64* result, ViReal64* mean, ViReal64* stdev, ViReal64* min, ViReal64* max,
+    ViInt32* numInStats);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLSingleFetchMeasurement(ViSession vi,
+                                                              ViConstString channelList,
+                                                              ViReal64 timeout,
+                                                              ViInt32 scalarMeasFunction,
+                                                              ViReal64* result);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLSingleReadMeasurement(ViSession vi,
+                                                             ViConstString channelList,
+                                                             ViReal64 timeout,
+                                                             ViInt32 scalarMeasFunction,
+                                                             ViReal64* result);
 
 #ifdef __cplusplus
 } /* extern "C" */
