@@ -784,17 +784,20 @@ void Digitizer::initiate() {
   update();
 }
 
+// A read starts an acquisition of the configuration, a fetch reads the
+// current one and a cached fetch the last complete one: the sizes cover
+// all three, so a buffer sized by them holds whichever comes.
 std::int32_t Digitizer::sizingRecords() {
   update();
-  if (!current && !lastComplete) return getInt32(vi, "", HSDIG_ATTR_NUM_RECORDS);
-  return std::max(current ? current->numRecords : 0, lastComplete ? lastComplete->numRecords : 0);
+  return std::max({getInt32(vi, "", HSDIG_ATTR_NUM_RECORDS), current ? current->numRecords : 0,
+                   lastComplete ? lastComplete->numRecords : 0});
 }
 
 std::int32_t Digitizer::sizingLength() {
   update();
-  if (!current && !lastComplete) return getInt32(vi, "", HSDIG_ATTR_RECORD_LENGTH);
-  return std::max(current ? current->recordLength : 0,
-                  lastComplete ? lastComplete->recordLength : 0);
+  return std::max({getInt32(vi, "", HSDIG_ATTR_RECORD_LENGTH),
+                   current ? current->recordLength : 0,
+                   lastComplete ? lastComplete->recordLength : 0});
 }
 
 void Digitizer::abort() {

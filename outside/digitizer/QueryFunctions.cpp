@@ -71,13 +71,16 @@ ViStatus hsdig_ActualNumWfms(ViSession vi, ViConstString channelList, ViInt32* n
     requirePointer(numWfms, "numWfms");
     std::vector<int> channels = parseChannelList(d, channelList);
     // Only enabled channels give waveforms: those of the acquisition a
-    // fetch reads, else of the configuration.
+    // fetch reads, or of the configuration a read acquires; a channel
+    // enabled in either counts, so that a buffer sized by the count holds
+    // what either writes.
     d.update();
     const std::shared_ptr<Acquisition> a = d.current ? d.current : d.lastComplete;
     ViInt32 enabled = 0;
     for (int c : channels) {
-      enabled += a ? a->channels[static_cast<size_t>(c)].enabled
-                   : getBoolean(d.vi, channelName(c).c_str(), HSDIG_ATTR_CHANNEL_ENABLED);
+      const bool inAcquisition = a && a->channels[static_cast<size_t>(c)].enabled;
+      enabled += inAcquisition || getBoolean(d.vi, channelName(c).c_str(),
+                                             HSDIG_ATTR_CHANNEL_ENABLED);
     }
     *numWfms = enabled * d.sizingRecords();
     return VI_SUCCESS;

@@ -316,6 +316,24 @@ namespace {
 // A caller sizes a cached fetch from ActualNumWfms and ActualRecordLength
 // while a new, smaller acquisition is still waiting: the buffer must hold
 // what the cached (older, larger) acquisition writes.
+// A read acquires the configuration: after a one-record acquisition and a
+// configuration of three records and more channels, the sizes hold what the
+// read writes (a server sizes its buffer by them).
+TEST_F(AcquisitionTest, SizesCoverWhatAReadOfTheConfigurationWrites) {
+  horizontal(100e6, 200, 1);
+  ASSERT_EQ(hsdig_SetAttributeViBoolean(vi, "1", HSDIG_ATTR_CHANNEL_ENABLED, VI_FALSE), VI_SUCCESS);
+  std::vector<double> one(200);
+  hsdigWfmInfo oneInfo{};
+  ASSERT_EQ(hsdig_Read(vi, "0", 5.0, 200, one.data(), &oneInfo), VI_SUCCESS);
+  horizontal(100e6, 400, 3);
+  ASSERT_EQ(hsdig_SetAttributeViBoolean(vi, "1", HSDIG_ATTR_CHANNEL_ENABLED, VI_TRUE), VI_SUCCESS);
+  ViInt32 wfms = 0, length = 0;
+  ASSERT_EQ(hsdig_ActualNumWfms(vi, "0-1", &wfms), VI_SUCCESS);
+  ASSERT_EQ(hsdig_ActualRecordLength(vi, &length), VI_SUCCESS);
+  EXPECT_EQ(wfms, 2 * 3);
+  EXPECT_EQ(length, 400);
+}
+
 TEST_F(AcquisitionTest, SizesCoverTheCachedAcquisitionWhileANewOneWaits) {
   horizontal(100e6, 300, 4);
   ASSERT_EQ(hsdig_InitiateAcquisition(vi), VI_SUCCESS);
