@@ -14,6 +14,7 @@
 #include <string>
 
 #include "client/ExportFrame.h"
+#include "client/FetchFrame.h"
 #include "contract/BulkBuffer.h"
 #include "contract/RecordFields.h"
 #include "errors/ErrorDescription.h"
@@ -26,58 +27,6 @@ namespace hsdig::client {
 namespace {
 
 using apache::thrift::protocol::TProtocolException;
-
-// Throws 0xBFFA0058 naming the parameter when `pointer` is null.
-void checkPointerArgument(const void* pointer, const char* name) {
-  if (pointer != nullptr) return;
-  Status status(status::kNullPointer);
-  description::addUsage(status, "kUsageTypeParameterName", name);
-  throw Exception(status);
-}
-
-// The minute a fetch waits for its reply beyond the driver time-out; tests
-// shorten it to see a reply that comes too late.
-std::atomic<int32_t> gReplySlackMs{60000};
-
-// How long to wait for a reply: the driver time-out and one minute more;
-// without limit for a negative time-out (and beyond what the time-out can
-// hold).
-int32_t readTimeoutFor(double timeoutSeconds) {
-  constexpr int32_t kNoLimit = 0x7FFFFFFF;
-  if (timeoutSeconds < 0) return kNoLimit;
-  const double milliseconds = timeoutSeconds * 1000.0 + gReplySlackMs.load();
-  return milliseconds >= static_cast<double>(kNoLimit) ? kNoLimit
-                                                       : static_cast<int32_t>(milliseconds);
-}
-
-// The call frame of the family: the client, the boundary, the warning and
-// finishCall with the fetch family's secondary code.
-ViStatus runCall(ViSession vi, const std::function<void(Client&, hsdigEPConcurrentClient&, Status&)>& call) noexcept {
-  try {
-    Status status;
-    CallError callError;
-    Client* client = nullptr;
-    try {
-      client = dynamic_cast<Client*>(&ClientManager::instance().getClient(vi));
-      if (client != nullptr) {
-        hsdigEPConcurrentClient* remote = client->concurrentClient();
-        if (remote == nullptr) {
-          throw apache::thrift::transport::TTransportException(
-              apache::thrift::transport::TTransportException::NOT_OPEN);
-        }
-        call(*client, *remote, status);
-      }
-    } catch (...) {
-      remoteErrorConverter().captureCurrentException(status, callError);
-    }
-    if (client != nullptr) client->takePendingWarning(callError);
-    IviWrapper wrapper(vi);
-    return remoteErrorConverter().finishCall(wrapper, status, callError, languageOf(wrapper),
-                                             kSecondaryErrorFetch);
-  } catch (...) {
-    return boundaryStatus();
-  }
-}
 
 void copyRecord(const TypeWfmInfo& from, hsdigWfmInfo& to) {
   to = hsdigWfmInfo{};
@@ -207,11 +156,6 @@ ViStatus coefficients(ViSession vi, ViConstString channelList, ViInt32 bufferSiz
 
 }  // namespace
 
-namespace testing {
-void setFetchReplySlackForTesting(int32_t milliseconds) {
-  gReplySlackMs = milliseconds;
-}
-}  // namespace testing
 
 }  // namespace hsdig::client
 

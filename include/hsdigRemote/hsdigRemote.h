@@ -11,6 +11,7 @@
 
 #include <stdint.h>
 
+#include "hsdigRemote/hsdigQLLayouts.h"
 #include "hsdigRemote/hsdigRecords.h"
 #include "hsdigRemote/vitypes.h"
 
@@ -441,6 +442,62 @@ HSDIGREMOTE_API ViStatus hsdigRemote_QLSingleReadMeasurement(ViSession vi,
                                                              ViReal64 timeout,
                                                              ViInt32 scalarMeasFunction,
                                                              ViReal64* result);
+
+/* Generic fetch and read into the environment's data
+ * (hsdigRemote/hsdigQLLayouts.h); the environment's runtime must be bound.
+ * dataType is the sample format of hsdigRemote_Fetch...: 1, 2, 4 or 8 bits
+ * x 8, 1001 complex 16-bit, 1003 complex real (1000 and 1002 give
+ * 0xBFFA0013); bit 0x10000 sends nothing and writes empty outputs. Arrays
+ * grow through the environment's memory manager (a failure gives
+ * 0xBFFF003C, 0xBFFF0078 or 0xBFFF0000). The multi-record variants write
+ * one entry per record up to the last one with samples. Outputs are
+ * written only after a reply without error, except by the array-measurement
+ * pair, which writes them first. `interleaved` is 1 for interleaved
+ * channels. */
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericFetchCluster(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
+    ViInt32 dataType, uint8_t interleaved, hsdigQLInfoCluster* info, hsdigQLWaveformCluster* wfm);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericReadCluster(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
+    ViInt32 dataType, uint8_t interleaved, hsdigQLInfoCluster* info, hsdigQLWaveformCluster* wfm);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericMultiFetchCluster(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
+    ViInt32 dataType, uint8_t interleaved, hsdigQLHandle wfm_info_arr,
+    hsdigQLHandle in_cluster_arr);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericMultiReadCluster(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
+    ViInt32 dataType, uint8_t interleaved, hsdigQLHandle wfm_info_arr,
+    hsdigQLHandle in_cluster_arr);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericFetchSelfAlloc(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
+    ViInt32 dataType, hsdigQLInfoCluster* wfm_info, hsdigQLHandle ql2DArrayHdl);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericMultiFetchSelfAlloc(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
+    ViInt32 dataType, hsdigQLHandle wfm_info_arr, hsdigQLHandle ql2DArrayHdl);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericFetchWDT_Info(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
+    ViInt32 dataType, hsdigQLInfoCluster* wfmInfo, hsdigQLWaveformCluster* wfm);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericMultiFetchWDT_Info(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
+    ViInt32 dataType, hsdigQLHandle wfmInfo, hsdigQLHandle wfm);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericReadWDT_TS(ViSession vi, ViConstString channelList,
+                                                        ViReal64 timeout, ViInt32 numSamples,
+                                                        ViInt32 dataType,
+                                                        hsdigQLWaveformCluster* wfm);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericMultiReadWDT_TS(ViSession vi,
+                                                             ViConstString channelList,
+                                                             ViReal64 timeout, ViInt32 numSamples,
+                                                             ViInt32 dataType, hsdigQLHandle wfm);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericFetchArrayMeasurement(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction,
+    ViInt32 measWfmSize, ViInt32* actualSamples, ViReal64* absoluteInitialX,
+    ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain,
+    ViReal64* reserved1, ViReal64* reserved2, hsdigQLHandle measWfm);
+HSDIGREMOTE_API ViStatus hsdigRemote_QLGenericMultiFetchArrayMeasurement(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction,
+    ViInt32 measWfmSize, ViInt32* actualSamples, ViReal64* absoluteInitialX,
+    ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain,
+    ViReal64* reserved1, ViReal64* reserved2, hsdigQLHandle measWfm);
 
 #ifdef __cplusplus
 } /* extern "C" */
