@@ -122,6 +122,20 @@ TEST_F(GenericExportsTest, SeveralRecordsIntoArraysAndRows) {
     handles_.push_back(entries[i].samples);
   }
 
+  // No samples asked for: the records still count, by their time step.
+  hsdigQLHandle noInfos = emptyArray(), noClusters = emptyArray();
+  ASSERT_EQ(hsdigRemote_QLGenericMultiFetchCluster(remote(), "0", 5.0, 0, kBinary16, 0, noInfos,
+                                                   noClusters),
+            0);
+  EXPECT_EQ(countOf(noClusters), 3);
+  EXPECT_EQ(countOf(noInfos), 3);
+  auto* empties =
+      reinterpret_cast<hsdigQLWaveformCluster*>(static_cast<uint8_t*>(*noClusters) + 8);
+  for (int i = 0; i < countOf(noClusters); ++i) {
+    EXPECT_EQ(countOf(empties[i].samples), 0);
+    handles_.push_back(empties[i].samples);
+  }
+
   hsdigQLHandle rows = emptyArray(), rowInfos = emptyArray();
   ASSERT_EQ(hsdigRemote_QLGenericMultiFetchSelfAlloc(remote(), "0", 5.0, kPoints, kBinary16,
                                                      rowInfos, rows),
