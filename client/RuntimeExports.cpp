@@ -1,7 +1,6 @@
 // The host environment's exports that need no waveform layout: the runtime
-// binding's entry points, the forwarding measurement exports, and the host
-// language query that lets a new process take its error-text language from
-// the environment's runtime.
+// binding's entry points (which also take the process's error-text language
+// from the environment's runtime) and the forwarding measurement exports.
 #include <cstdint>
 
 #include "client/RuntimeBinding.h"
@@ -10,12 +9,16 @@
 
 namespace {
 
-// Installed before the first session's language is asked for: the
-// environment's language when its runtime is in the process.
-const bool hostLanguageInstalled = [] {
-  hsdig::setHostLanguageQuery([] { return hsdig::client::runtime::hostLanguage(); });
-  return true;
-}();
+// The environment's language becomes the process's default for error texts
+// once the environment hands over its runtime.
+void takeHostLanguage() noexcept {
+  try {
+    if (const auto name = hsdig::client::runtime::hostLanguage()) {
+      hsdig::languageAccessor().setDefaultLanguage(hsdig::languageFromHostName(*name));
+    }
+  } catch (...) {
+  }
+}
 
 }  // namespace
 
@@ -27,11 +30,13 @@ HSDIGREMOTE_API void SetQLRTTLSIndexHook(void) __attribute__((alias("SetQLRTModu
 
 HSDIGREMOTE_API void SetQLRTModule(void* module) {
   hsdig::client::runtime::setModule(module);
+  takeHostLanguage();
   SetQLRTModuleHook();
 }
 
 HSDIGREMOTE_API void SetQLRTTLSIndex(uint32_t index) {
   hsdig::client::runtime::setTlsIndex(index);
+  takeHostLanguage();
   SetQLRTModuleHook();
 }
 

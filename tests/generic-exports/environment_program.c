@@ -16,7 +16,9 @@ static int fail(const char* what, ViStatus status, const char* text) {
 }
 
 int main(void) {
-  void* runtime = dlopen("libqlrt.so", RTLD_NOW | RTLD_LOCAL);
+  /* By its path: a sanitizer's dlopen does not search this program's
+   * RUNPATH. */
+  void* runtime = dlopen(QLRT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (runtime == NULL) return fail("runtime", 0, dlerror());
   SetQLRTModule(runtime);
   QLNewHandleFn newHandle = (QLNewHandleFn)dlsym(runtime, "DSNewHandle");

@@ -21,6 +21,8 @@
 
 #include "client/RuntimeBinding.h"
 #include "hsdigRemote/hsdigRemote.h"
+#include "session/IviWrapper.h"
+#include "session/LanguageAccessor.h"
 
 namespace hsdig::test {
 namespace {
@@ -127,6 +129,8 @@ TEST_F(RuntimeBindingTest, AThreadsSlotComesFirstAndOnlyForThatThread) {
   EXPECT_EQ(inThread, "French");
   EXPECT_EQ(languageThroughBinding(), "German") << "a thread without the slot";
   EXPECT_EQ(runtime::hostLanguage(), "German");
+  IviWrapper sessionZero(0);
+  EXPECT_EQ(languageOf(sessionZero), 2u) << "the environment's language became the default";
   // 0xFFFFFFFF turns the slot off.
   SetQLRTTLSIndex(0xFFFFFFFFu);
   std::thread withoutSlot([&] {
@@ -141,7 +145,9 @@ TEST_F(RuntimeBindingTest, AThreadsSlotComesFirstAndOnlyForThatThread) {
 TEST_F(RuntimeBindingTest, ALoadedRuntimeIsFoundWithoutBeingGiven) {
   EXPECT_EQ(runtime::findModule(), nullptr) << "no runtime in the process yet";
   EXPECT_EQ(runtime::hostLanguage(), std::nullopt);
-  void* loaded = ::dlopen("libqlrt.so", RTLD_NOW | RTLD_LOCAL);
+  // By its path: a sanitizer's dlopen does not search this program's
+  // RUNPATH. The binding finds it by its name among the loaded objects.
+  void* loaded = ::dlopen(HSDIG_QLRT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(loaded, nullptr) << ::dlerror();
   EXPECT_EQ(runtime::findModule(), loaded);
   setLanguage(loaded, "Japanese");
@@ -196,7 +202,7 @@ TEST_F(RuntimeBindingTest, WithoutAUsableRuntimeTheProcessEndsWithTheText) {
 
   // A module without the function: the IVI engine stand-in is no runtime.
   auto missing = inChild([] {
-    SetQLRTModule(::dlopen("libcvivi.so", RTLD_NOW | RTLD_LOCAL));
+    SetQLRTModule(::dlopen(HSDIG_IVI_LIBRARY, RTLD_NOW | RTLD_LOCAL));
     runtime::setHandleSize().resolve();
   });
   EXPECT_EQ(missing.second, 1);
