@@ -116,9 +116,13 @@ struct GenericReply {
 
   std::size_t records() const { return std::max(reply.numRecords, 0); }
   std::size_t points() const { return std::max(reply.numPoints, 0); }
-  // The samples of `records` records of `points` points must be there.
+  // The samples of `records` records of `points` points must be there (the
+  // comparison divides, so that no product of the reply's counts can wrap).
   void requireSamples(uint64_t records, uint64_t points, std::size_t size) const {
-    if (records * points * size > reply.wfmData.size()) refuse("fewer samples than its records");
+    const uint64_t perRecord = points * size;  // both below 2^32
+    if (perRecord != 0 && records > reply.wfmData.size() / perRecord) {
+      refuse("fewer samples than its records");
+    }
   }
   const TypeWfmInfo* record(std::size_t i) const {
     return i < reply.wfmInfoList.size() ? &reply.wfmInfoList[i] : nullptr;
