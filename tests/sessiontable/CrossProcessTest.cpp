@@ -24,21 +24,13 @@ namespace {
 using test::Peer;
 using test::TablePlace;
 
-ResourceId resource(uint8_t value) {
-  ResourceId id;
-  id.bytes.fill(value);
-  return id;
-}
+using test::resource;
 
 int32_t noClose(uint32_t) {
   return 0;
 }
 
-struct Table {
-  TablePlace place;
-  Status status;
-  SessionInformationObjects objects{place.place(), kBaseName, status};
-  SessionInformationManager& manager() { return *objects.manager(); }
+struct Table : test::TableObjects {
 
   int32_t reserve(uint8_t id, int32_t priority) {
     Status reserved;

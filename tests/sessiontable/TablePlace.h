@@ -20,6 +20,7 @@
 
 #include <spawn.h>
 #include "platform/Diagnostic.h"
+#include "session/SessionInformationManager.h"
 #include "session/SharedObjectPlace.h"
 
 extern char** environ;
@@ -176,6 +177,22 @@ class CapturedDiagnostics {
     std::lock_guard<std::mutex> guard(mutex());
     store().push_back(line);
   }
+};
+
+// The resource id whose 16 bytes are all `value`.
+inline sessiontable::ResourceId resource(uint8_t value) {
+  sessiontable::ResourceId id;
+  id.bytes.fill(value);
+  return id;
+}
+
+// The objects of one session table at a place of the test's own; each test
+// program adds the operations it drives them with.
+struct TableObjects {
+  TablePlace place;
+  Status status;
+  sessiontable::SessionInformationObjects objects{place.place(), sessiontable::kBaseName, status};
+  sessiontable::SessionInformationManager& manager() { return *objects.manager(); }
 };
 
 }  // namespace hsdig::test

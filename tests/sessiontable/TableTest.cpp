@@ -22,11 +22,7 @@ namespace {
 using test::CapturedDiagnostics;
 using test::TablePlace;
 
-ResourceId resource(uint8_t value) {
-  ResourceId id;
-  id.bytes.fill(value);
-  return id;
-}
+using test::resource;
 
 std::atomic<int> closeCalls{0};
 std::atomic<uint32_t> lastClosed{0};
@@ -36,11 +32,7 @@ int32_t countingClose(uint32_t session) {
   return 0;
 }
 
-struct Table {
-  TablePlace place;
-  Status status;
-  SessionInformationObjects objects{place.place(), kBaseName, status};
-  SessionInformationManager& manager() { return *objects.manager(); }
+struct Table : test::TableObjects {
 
   void add(uint32_t handle, AutoCloseBehavior behavior, uint8_t id,
            uint64_t closeHandle = kNoCloseHandle, const std::string& description = "entry",
