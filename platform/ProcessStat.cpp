@@ -65,6 +65,11 @@ ProcessStat readProcessStat(int64_t pid) noexcept {
     result.found = errno == ESRCH ? ProcessStat::Found::absent : ProcessStat::Found::inaccessible;
     return result;
   }
+  if (got == 0) {
+    // An empty entry: the process ended while it was read.
+    result.error = ESRCH;
+    return result;
+  }
   buffer[got] = '\0';
   if (!parseStat(buffer, result)) {
     result.error = EINVAL;

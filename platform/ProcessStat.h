@@ -19,9 +19,10 @@ struct ProcessStat {
   int error = 0;
 };
 
-// Reads the state and start time of `pid`. A pid that is not positive, a
-// missing entry (ENOENT, ESRCH) and an entry that cannot be parsed count as
-// absent; any other failure to read counts as inaccessible.
+// Reads the state and start time of `pid`. A missing or empty entry counts
+// as absent (error ENOENT or ESRCH); a pid that is not positive and an entry
+// that cannot be parsed count as absent too, with error EINVAL; any other
+// failure to read counts as inaccessible.
 ProcessStat readProcessStat(int64_t pid) noexcept;
 
 // The start time of this process in clock ticks after boot, or 0 with errno

@@ -1,14 +1,8 @@
 #include "server/ProcessLiveness.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 
-#include "platform/Retry.h"
+#include "platform/ProcessStat.h"
 
 namespace hsdig::server {
 
@@ -16,32 +10,22 @@ namespace {
 
 enum class Entry { Read, Missing, Unreadable };
 
-// The state letter and the start time of /proc/<pid>/stat.
+// The state letter and the start time of /proc/<pid>/stat. What cannot be
+// told (an entry that does not parse, an unreadable one) is Unreadable.
 Entry readStat(uint32_t pid, char& state, uint64_t& startTime) {
   if (pid == 0) return Entry::Unreadable;
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  const int fd = platform::retryOnEintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-  if (fd < 0) return errno == ENOENT || errno == ESRCH ? Entry::Missing : Entry::Unreadable;
-  char buffer[1024];
-  const ssize_t length = platform::retryOnEintr([&] { return ::read(fd, buffer, sizeof buffer - 1); });
-  const int readError = errno;
-  ::close(fd);
-  if (length <= 0) return length == 0 || readError == ESRCH ? Entry::Missing : Entry::Unreadable;
-  buffer[length] = '\0';
-  // "pid (comm) state ppid ...": comm may hold spaces and parentheses, so
-  // the fields are counted from the last ')'.
-  const char* close = std::strrchr(buffer, ')');
-  if (close == nullptr || close[1] != ' ' || close[2] == '\0') return Entry::Unreadable;
-  state = close[2];
-  // Field 22 is the start time; the state is field 3.
-  const char* field = close + 2;
-  for (int index = 3; index < 22; ++index) {
-    field = std::strchr(field, ' ');
-    if (field == nullptr) return Entry::Unreadable;
-    ++field;
+  const platform::ProcessStat stat = platform::readProcessStat(pid);
+  switch (stat.found) {
+    case platform::ProcessStat::Found::present:
+      state = stat.state;
+      startTime = stat.startTicks;
+      return Entry::Read;
+    case platform::ProcessStat::Found::absent:
+      return stat.error == EINVAL ? Entry::Unreadable : Entry::Missing;
+    case platform::ProcessStat::Found::inaccessible:
+      break;
   }
-  startTime = std::strtoull(field, nullptr, 10);
-  return Entry::Read;
+  return Entry::Unreadable;
 }
 
 }  // namespace
