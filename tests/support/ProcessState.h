@@ -4,19 +4,18 @@
 #pragma once
 
 #include <chrono>
-#include <fstream>
-#include <string>
 #include <thread>
+
+#include "platform/ProcessStat.h"
 
 namespace hsdig::test {
 
 // Gone: no such process, or only its zombie left.
 inline bool processGone(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+  const platform::ProcessStat stat = platform::readProcessStat(pid);
+  if (stat.found == platform::ProcessStat::Found::inaccessible) return false;
+  return stat.found == platform::ProcessStat::Found::absent || stat.state == 'Z' ||
+         stat.state == 'X';
 }
 
 // Waits, without a limit of its own (the test's time-out is the limit).
