@@ -33,4 +33,15 @@ int unlockWholeFile(int fd) noexcept {
   return setLock(fd, F_UNLCK, false);
 }
 
+int testWholeFileLock(int fd, FileLockKind kind) noexcept {
+  struct flock request {};
+  request.l_type = kind == FileLockKind::exclusive ? F_WRLCK : F_RDLCK;
+  request.l_whence = SEEK_SET;
+  request.l_start = 0;
+  request.l_len = 0;
+  request.l_pid = 0;  // required for OFD locks
+  if (retryOnEintr([&] { return ::fcntl(fd, F_OFD_GETLK, &request); }) != 0) return errno;
+  return request.l_type == F_UNLCK ? 0 : EAGAIN;
+}
+
 }  // namespace hsdig::platform

@@ -22,4 +22,11 @@ int lockWholeFile(int fd, FileLockKind kind, bool wait) noexcept;
 // Releases this open file's lock. Returns 0 or the errno.
 int unlockWholeFile(int fd) noexcept;
 
+// Asks, without taking anything, whether another open file holds a lock
+// that conflicts with one of `kind` over the whole file (F_OFD_GETLK); this
+// open file's own lock never counts. Needs no write access, so a read-only
+// descriptor may ask about exclusive locks. Returns 0 when none conflicts,
+// EAGAIN when one does, or the errno.
+int testWholeFileLock(int fd, FileLockKind kind) noexcept;
+
 }  // namespace hsdig::platform

@@ -11,14 +11,10 @@ namespace hsdig::sessiontable {
 static_assert(std::endian::native == std::endian::little,
               "the shared table is little-endian and read in place");
 
-namespace {
-
-bool isPlausibleSize(uint64_t size) {
+bool isGrownContentsSize(uint64_t size) {
   return size >= kInitialContentsSize && size <= kMaxContentsSize &&
          (std::has_single_bit(size) || size == kMaxContentsSize);
 }
-
-}  // namespace
 
 uint64_t grownContentsSize(uint64_t requested) {
   if (requested <= kInitialContentsSize) return kInitialContentsSize;
@@ -35,7 +31,7 @@ GrowableSharedMemory::GrowableSharedMemory(const SharedObjectPlace& place,
   const bool first = sizeSegment_.open(place_, baseName_ + "GrowableSharedMemorySize", 4, status);
   if (!status.isError()) {
     uint64_t size = first ? kInitialContentsSize : storedSize();
-    if (!isPlausibleSize(size)) {
+    if (!isGrownContentsSize(size)) {
       platform::reportLine(("session table: stored contents size " + std::to_string(size) +
                             " is corrupt; starting a fresh table")
                                .c_str());
@@ -87,7 +83,7 @@ void GrowableSharedMemory::followGrowth(Status& status) {
   }
   const uint64_t stored = storedSize();
   if (stored == contents_.size() && contents_.valid()) return;
-  if (!isPlausibleSize(stored)) {
+  if (!isGrownContentsSize(stored)) {
     platform::reportLine(("session table: stored contents size " + std::to_string(stored) +
                           " is corrupt; keeping " + std::to_string(contents_.size()))
                              .c_str());
@@ -96,7 +92,7 @@ void GrowableSharedMemory::followGrowth(Status& status) {
       return;
     }
   }
-  const uint64_t size = isPlausibleSize(stored) ? stored : kInitialContentsSize;
+  const uint64_t size = isGrownContentsSize(stored) ? stored : kInitialContentsSize;
   SharedSegment grown;
   grown.open(place_, contentsName(size), size, status);
   if (status.isError()) {
@@ -104,7 +100,7 @@ void GrowableSharedMemory::followGrowth(Status& status) {
     return;
   }
   contents_ = std::move(grown);
-  if (!isPlausibleSize(stored)) {
+  if (!isGrownContentsSize(stored)) {
     std::memset(contents_.data(), 0, contents_.size());
     storeSize(static_cast<uint32_t>(size));
   }

@@ -33,6 +33,10 @@ inline constexpr uint64_t kMaxContentsSize = 0xFFFFFFFFu;
 // to 4096, else the next power of two, capped at 0xFFFFFFFF.
 uint64_t grownContentsSize(uint64_t requested);
 
+// Whether `size` is one that growth produces (4096 and up, a power of two or
+// 0xFFFFFFFF); any other stored size is a corrupt word.
+bool isGrownContentsSize(uint64_t size);
+
 class GrowableSharedMemory : public SharedMemoryInterface {
  public:
   // Segments base + "GrowableSharedMemorySize" and base +

@@ -49,6 +49,7 @@ SessionInformationManager::SessionInformationManager(AutoCloseManager& autoClose
     if (entry->key.sessionHandle != 0 &&
         (entry->key.owner == self || !checker_.isAlive(entry->key.owner, ignored))) {
       removeEntry(*entry, entry->key.owner != self);
+      ++removedAtOpen_;
       entry = table_.entryAt(entry->offset);
     } else {
       entry = table_.next(*entry);

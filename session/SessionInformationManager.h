@@ -16,6 +16,7 @@
 // caller in an endless loop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ class SessionInformationManager : public SessionInformationManagerInterface {
   // ended owners left behind.
   SessionInformationManager(AutoCloseManager& autoClose, const ProcessChecker& checker,
                             SessionInformationTable& table, Status& status);
+  // How many entries that clean-up removed.
+  std::size_t removedAtOpen() const noexcept { return removedAtOpen_; }
   ~SessionInformationManager() override = default;
   SessionInformationManager(const SessionInformationManager&) = delete;
   SessionInformationManager& operator=(const SessionInformationManager&) = delete;
@@ -96,6 +99,7 @@ class SessionInformationManager : public SessionInformationManagerInterface {
   AutoCloseManager& autoClose_;
   const ProcessChecker& checker_;
   SessionInformationTable& table_;
+  std::size_t removedAtOpen_ = 0;  // immutable after construction
 };
 
 // The objects behind one session information table, built in order and
