@@ -13,10 +13,14 @@
 #include "HostProcess.h"
 #include "hsdigAttributes.h"
 #include "hsdigRemote/hsdigRemote.h"
+#include "tools/common/SessionErrorText.h"
 
 namespace hsdig::demo {
 
 namespace {
+
+using tools::indentedText;
+using tools::sessionErrorText;
 
 // The status a host gives a client whose configuration call another
 // client's control of the instrument forbids.
@@ -27,39 +31,12 @@ constexpr ViStatus kResourceReserved = static_cast<ViStatus>(0xBFFA402E);
 // queries and cached fetches, no configuration.
 constexpr ViInt32 kReadingPrivilege = 1;
 
-// The error text the session holds for its last failure, whole; the status's
-// own text when the session has none (a session that never opened).
-std::string errorText(ViSession vi, ViStatus status) {
-  ViStatus code = 0;
-  const ViStatus needed = hsdigRemote_GetError(vi, &code, 0, nullptr);
-  if (needed > 0) {
-    std::vector<ViChar> text(static_cast<std::size_t>(needed) + 1, '\0');
-    if (hsdigRemote_GetError(vi, &code, static_cast<ViInt32>(text.size()), text.data()) >= 0 &&
-        text[0] != '\0') {
-      return text.data();
-    }
-  }
-  char text[1024] = "";
-  hsdigRemote_GetErrorMessage(vi, status, static_cast<ViInt32>(sizeof text), text);
-  return text;
-}
-
-// Continuation lines of a text, indented as its first line is (empty lines
-// stay empty).
-std::string indented(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
-    if (text[at + 1] != '\n') text.insert(at + 1, "  ");
-  }
-  return text;
-}
-
 // Reports a refused call with the library's text for its status. Returns
 // true when the job can go on (success or a warning).
 bool accepted(std::FILE* out, ViSession vi, ViStatus status, const char* what) {
   if (status == 0) return true;
   std::fprintf(out, "%s: %s 0x%08X\n  %s\n", what, status < 0 ? "error" : "warning",
-               static_cast<unsigned>(status), indented(errorText(vi, status)).c_str());
+               static_cast<unsigned>(status), indentedText(sessionErrorText(vi, status)).c_str());
   hsdigRemote_ClearError(vi);
   return status > 0;
 }
@@ -210,7 +187,7 @@ int run(const Options& options, std::FILE* out) {
   const ViStatus status =
       hsdigRemote_ConfigureVertical(vi, "9", -5.0, 0.0, HSDIG_VAL_DC, 1.0, VI_TRUE);
   std::fprintf(out, "  status 0x%08X: %s\n", static_cast<unsigned>(status),
-               indented(errorText(vi, status)).c_str());
+               indentedText(sessionErrorText(vi, status)).c_str());
   hsdigRemote_ClearError(vi);
 
   if (options.holdSeconds > 0) {
