@@ -62,27 +62,6 @@ void throwIfError(const Status& status) {
   if (status.isError()) throw Exception(status);
 }
 
-// The language code of a language name from an option string: "en" to
-// "ch" without regard to case, 6 for any other.
-uint32_t languageIndexOf(const std::string& name) {
-  for (uint32_t code = 0; code < kLanguageNone; ++code) {
-    if (setup::equalsIgnoringCase(name, languageTag(code))) return code;
-  }
-  return kLanguageNone;
-}
-
-// Sets the process language from the option string's DriverSetup
-// "Language", when it names one.
-void takeLanguageFrom(const std::string& optionString) {
-  Status status;
-  DriverSetupParser parser;
-  bool found = false;
-  std::string language;
-  parser.getLanguageFromOptionString(optionString, found, language, status);
-  throwIfError(status);
-  if (found && !language.empty()) languageAccessor().setDefaultLanguage(languageIndexOf(language));
-}
-
 // Holds the session table's lock for a scope.
 class TableLock {
  public:
@@ -155,9 +134,9 @@ void openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean resetDevice,
 
   // The language of error texts: the caller's option string, then the
   // resolved one.
-  takeLanguageFrom(options);
+  takeDefaultLanguageFrom(options);
   OptionStringInformation information(resource, options);
-  takeLanguageFrom(information.getOptionString());
+  takeDefaultLanguageFrom(information.getOptionString());
   const uint32_t languageIndex = languageOf(sessionZero);
 
   DriverSetupParser parser;

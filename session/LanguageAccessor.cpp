@@ -2,6 +2,10 @@
 
 #include <mutex>
 
+#include "errors/Exception.h"
+#include "session/DriverSetupParser.h"
+#include "session/SidlWrapper.h"
+
 namespace hsdig {
 namespace {
 
@@ -53,6 +57,16 @@ LanguageAccessor<Session>& languageAccessor() {
 }  // namespace hsdig
 
 namespace hsdig {
+
+void takeDefaultLanguageFrom(const std::string& optionString) {
+  Status status;
+  DriverSetupParser parser;
+  bool found = false;
+  std::string language;
+  parser.getLanguageFromOptionString(optionString, found, language, status);
+  if (status.isError()) throw Exception(status);
+  if (found && !language.empty()) languageAccessor().setDefaultLanguage(languageFromTag(language));
+}
 
 uint32_t languageOf(IviWrapperInterface& wrapper) noexcept {
   try {

@@ -74,6 +74,11 @@ uint32_t defaultLanguageFromHost(const HostLanguageQuery& query);
 // its default comes from the host query installed at that moment.
 LanguageAccessor<Session>& languageAccessor();
 
+// Makes the DriverSetup "Language" of `optionString`, when it names one,
+// the default of the process's accessor (a name none of the six languages
+// gives code 6). A malformed DriverSetup throws Exception.
+void takeDefaultLanguageFrom(const std::string& optionString);
+
 // The language of `wrapper`'s session through the process's accessor;
 // English (0) when it cannot be told. For the boundaries of the exports and
 // the handlers, which must give a text whatever happens.

@@ -67,9 +67,6 @@ class TestRefusedCalls:
         assert raised.value.code == RESOURCE_RESERVED
         assert RESERVED_TEXT[language] in raised.value.text
 
-    @pytest.mark.xfail(strict=True, reason=(
-        "the host renders the text of a driver error in its process's default language, "
-        "English: the Language it is started with does not reach its texts"))
     def test_a_driver_error_in_the_sessions_language(self):
         with hsdig.Session(DEVICE, language="fr") as session:
             with pytest.raises(hsdig.Error) as raised:
