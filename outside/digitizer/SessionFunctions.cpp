@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Boundary.h"
+#include "ConfiguredModel.h"
 #include "Values.h"
 
 namespace hsdig::sim {
@@ -27,7 +28,7 @@ std::string& pendingWarningText() {
 namespace {
 
 struct Setup {
-  const Model* model = &defaultModel();
+  const Model* model = nullptr;  // named by the DriverSetup
   std::string serial;
   std::optional<std::uint64_t> noiseSeed;
 };
@@ -88,6 +89,16 @@ std::uint64_t defaultNoiseSeed(const std::string& serial) {
   return h ^ (opened.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull;
 }
 
+// A session whose DriverSetup names no model is the model the system
+// configuration records for its device; the default model for a device it
+// does not know (or records a model of no such name for).
+const Model* modelOfDevice(const std::string& resource) {
+  if (const auto name = configuredModel(resource)) {
+    if (const Model* model = findModel(*name)) return model;
+  }
+  return &defaultModel();
+}
+
 std::string serialFor(const std::string& resource) {
   std::uint32_t h = 2166136261u;
   for (unsigned char c : resource) h = (h ^ c) * 16777619u;
@@ -115,6 +126,7 @@ ViStatus hsdig_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean
                 "Reading the option string.");
     std::string driverSetup = getString(vi, "", IVI_ATTR_DRIVER_SETUP);
     Setup setup = parseDriverSetup(driverSetup);
+    if (!setup.model) setup.model = modelOfDevice(resourceName);
     setInternal(vi, "", IVI_ATTR_IO_RESOURCE_DESCRIPTOR, std::string(resourceName));
     const std::string serial = setup.serial.empty() ? serialFor(resourceName) : setup.serial;
     defineAttributes(vi, *setup.model, serial);

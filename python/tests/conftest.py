@@ -6,9 +6,9 @@ tools (hsdig-host, hsdig-error, ...) and lib/ the shared libraries. ctest
 sets both (tests/python/CMakeLists.txt).
 
 Fixtures that open a device use "Dev3" of the default system configuration,
-which the ctest cases hold under RESOURCE_LOCK Dev3, and name its model
-(HSD-1, one channel) in the option string: the host simulates the model the
-option string names.
+which the ctest cases hold under RESOURCE_LOCK Dev3. It is an HSD-1 (one
+channel); the fixtures still name the model in the option string, so that
+a test says what it runs on.
 """
 
 import os

@@ -149,19 +149,26 @@ TEST_F(ConfigurationTest, ResetAndSetByUser) {
   EXPECT_EQ(supported, VI_FALSE);
 }
 
-TEST(DigitizerModels, DriverSetupChoosesTheModelAndChannelCount) {
+// Without a Model in the DriverSetup, a device of the system configuration
+// (the stand-in's default database: Dev3 an HSD-1, Dev4 an HSD-8) is its
+// recorded model, any other resource the default HSD-4.
+TEST(DigitizerModels, DriverSetupOrTheSystemConfigurationChoosesTheModelAndChannelCount) {
   struct Case {
+    const char* resource;
     const char* options;
     const char* model;
     ViInt32 channels;
   };
-  const Case cases[] = {{"", "HSD-4", 4},
-                        {"Simulate=1,DriverSetup=Model:HSD-1", "HSD-1", 1},
-                        {"DriverSetup=Model:hsd-2; Serial:A17", "HSD-2", 2},
-                        {"DriverSetup=Language:en;Model:HSD-8", "HSD-8", 8}};
+  const Case cases[] = {{"SIM::DIGITIZER0", "", "HSD-4", 4},
+                        {"SIM::DIGITIZER0", "Simulate=1,DriverSetup=Model:HSD-1", "HSD-1", 1},
+                        {"SIM::DIGITIZER0", "DriverSetup=Model:hsd-2; Serial:A17", "HSD-2", 2},
+                        {"SIM::DIGITIZER0", "DriverSetup=Language:en;Model:HSD-8", "HSD-8", 8},
+                        {"Dev4", "", "HSD-8", 8},
+                        {"Dev3", "DriverSetup=Language:fr", "HSD-1", 1},
+                        {"Dev4", "DriverSetup=Model:HSD-2", "HSD-2", 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.options);
-    ViSession vi = openSession(c.options);
+    SCOPED_TRACE(std::string(c.resource) + " " + c.options);
+    ViSession vi = openSession(c.options, c.resource);
     ASSERT_NE(vi, 0u);
     char model[16];
     ASSERT_EQ(hsdig_GetAttributeViString(vi, "", HSDIG_ATTR_MODEL, sizeof model, model),

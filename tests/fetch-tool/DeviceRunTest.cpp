@@ -155,15 +155,17 @@ TEST(FetchToolOnDev4, BinaryCodesAreWrittenAsVoltsInTheTable) {
 }
 
 TEST(FetchToolOnDev4, ARateBeyondTheModelsFastestIsSaid) {
-  // No model reaches 10 GS/s: the digitizer takes its fastest rate, and
-  // the run goes on with the samples further apart than asked for.
+  // Dev4 is an HSD-8 in the system configuration, whose fastest rate is
+  // 125 MS/s: the digitizer takes it, and the run goes on with the samples
+  // further apart than asked for.
   FetchFolder folder;
   const ToolRun run =
       runFetch({"Dev4", "--channels", "0", "--samples", "100", "--rate", "1e10"}, folder);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err.rfind("hsdig-fetch: the digitizer's fastest rate, ", 0), 0u) << run.err;
-  EXPECT_NE(run.err.find(" MS/s, is below the 10 GS/s asked for\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.out.find(" MS/s; its fastest, below the 1e+10 asked for)\n"), std::string::npos)
+  EXPECT_NE(run.err.find(" 125 MS/s, is below the 10 GS/s asked for\n"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("(125 MS/s; its fastest, below the 1e+10 asked for)\n"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("written:     nothing\n"), std::string::npos) << run.out;
 }
