@@ -34,28 +34,25 @@ const RangeCase kRanges[] = {
     {"-309799..-309700", -309799, -309700, ivi(0xBFFA7001), ivi(0xBFFA7064)},
 };
 
-TEST(CodeMapping, BothEndsOfEveryRangeAndBack) {
+// Both ends land where the table says, the inside is linear, every code of
+// the range (and of its positive mirror) maps back, and the neighbours just
+// outside are not mapped into this target.
+TEST(CodeMapping, EveryRangeMapsBothEndsLinearlyAndBack) {
   for (const auto& r : kRanges) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(cvmxl_mapErrorCode(r.low), r.mappedLow);
     EXPECT_EQ(cvmxl_mapErrorCode(r.high), r.mappedHigh);
-    EXPECT_EQ(cvmxl_unmapErrorCode(r.mappedLow), r.low);
-    EXPECT_EQ(cvmxl_unmapErrorCode(r.mappedHigh), r.high);
-    // Linear inside: the neighbour of an end maps next to the end's target.
-    int32_t step = r.mappedHigh > r.mappedLow ? 1 : -1;
+    const int32_t step = r.mappedHigh > r.mappedLow ? 1 : -1;
     EXPECT_EQ(cvmxl_mapErrorCode(r.low + 1), r.mappedLow + step);
-  }
-}
-
-TEST(CodeMapping, JustOutsideEveryRangeStaysUnchanged) {
-  for (const auto& r : kRanges) {
-    SCOPED_TRACE(r.name);
-    // The neighbours outside may belong to the positive mirror only when the
-    // range is negative; either way they are not mapped into this target.
-    for (int32_t outside : {r.low - 1, r.high + 1}) {
-      SCOPED_TRACE(outside);
-      int32_t mapped = cvmxl_mapErrorCode(outside);
-      EXPECT_EQ(mapped, outside);
+    EXPECT_EQ(cvmxl_mapErrorCode(r.low - 1), r.low - 1);
+    EXPECT_EQ(cvmxl_mapErrorCode(r.high + 1), r.high + 1);
+    for (int32_t code = r.low; code <= r.high; ++code) {
+      const int32_t mapped = cvmxl_mapErrorCode(code);
+      ASSERT_NE(mapped, code) << code;
+      ASSERT_EQ(cvmxl_unmapErrorCode(mapped), code) << code;
+      if (r.high < 0 && r.low != -52256) {
+        ASSERT_EQ(cvmxl_unmapErrorCode(cvmxl_mapErrorCode(-code)), -code) << -code;
+      }
     }
   }
 }
@@ -75,20 +72,6 @@ TEST(CodeMapping, PositiveMirrorsAreTheNegatedMapping) {
     EXPECT_EQ(cvmxl_mapErrorCode(-r.low + 1), -r.low + 1);
   }
   EXPECT_EQ(cvmxl_mapErrorCode(223800), ivi(0x4005B801));
-}
-
-TEST(CodeMapping, InverseHoldsForEveryMappedCode) {
-  for (const auto& r : kRanges) {
-    SCOPED_TRACE(r.name);
-    for (int32_t code = r.low; code <= r.high; ++code) {
-      int32_t mapped = cvmxl_mapErrorCode(code);
-      ASSERT_NE(mapped, code) << code;
-      ASSERT_EQ(cvmxl_unmapErrorCode(mapped), code) << code;
-      if (r.high < 0 && r.low != -52256) {
-        ASSERT_EQ(cvmxl_unmapErrorCode(cvmxl_mapErrorCode(-code)), -code) << -code;
-      }
-    }
-  }
 }
 
 TEST(CodeMapping, OtherCodesPassUnchanged) {

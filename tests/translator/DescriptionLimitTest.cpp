@@ -29,51 +29,35 @@ class DescriptionLimit : public testing::Test {
 };
 
 // The library refuses exactly what the scripts would refuse: 200 levels are
-// rendered in one attempt, 201 are refused before the translator sees them.
+// rendered in one attempt, 201 are refused before the translator sees them,
+// and so are 100000 (200 KB of brackets): a text, not a crash.
 TEST_F(DescriptionLimit, TheLibraryRefusesWhatTheScriptsWouldRefuse) {
+  const std::string why = "error description unreadable at byte 236: nested deeper than 200 levels";
+  ASSERT_EQ(describedAt(100000).size(), 200036u);
   struct Case {
     const char* name;
     int levels;
-    bool complete;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"200 levels", 200, true, staticText(kInvalidOption)},
-      {"201 levels", 201, false,
-       "Error description not found\n\n"
-       "error description unreadable at byte 236: nested deeper than 200 levels"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Translation t = session.render(kInvalidOption, describedAt(c.levels), 0, 0);
-    EXPECT_EQ(t.attempts, 1);
-    EXPECT_EQ(t.complete, c.complete);
-    EXPECT_EQ(t.text, c.text);
-  }
-}
-
-TEST_F(DescriptionLimit, TextNested100000LevelsDeepIsRefusedNotACrash) {
-  const std::string deep = describedAt(100000);
-  ASSERT_EQ(deep.size(), 200036u);
-  const std::string why = "error description unreadable at byte 236: nested deeper than 200 levels";
-  struct Case {
-    const char* name;
     uint32_t flags;
     int attempts;
     bool complete;
     std::string text;
+    std::string firstFailure;
   };
   const Case cases[] = {
-      {"fallbacks allowed: the code's text", kFlagPlain, 3, true, staticText(kInvalidOption)},
-      {"no fallbacks: what went wrong", 0, 1, false, "Error description not found\n\n" + why},
+      {"200 levels", 200, 0, 1, true, staticText(kInvalidOption), ""},
+      {"201 levels", 201, 0, 1, false, "Error description not found\n\n" + why, why},
+      {"100000 levels, fallbacks allowed: the code's text", 100000, kFlagPlain, 3, true,
+       staticText(kInvalidOption), why},
+      {"100000 levels, no fallbacks: what went wrong", 100000, 0, 1, false,
+       "Error description not found\n\n" + why, why},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Translation t = session.render(kInvalidOption, deep, 0, c.flags);
+    Translation t = session.render(kInvalidOption, describedAt(c.levels), 0, c.flags);
     EXPECT_EQ(t.attempts, c.attempts);
     EXPECT_EQ(t.complete, c.complete);
     EXPECT_EQ(t.text, c.text);
-    EXPECT_EQ(t.firstFailure, why);
+    EXPECT_EQ(t.firstFailure, c.firstFailure);
   }
 }
 

@@ -3,23 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "TempFolder.h"
 #include "errors/translator/TranslatorSession.h"
+#include "support/SpawnProgram.h"
 #include "tools/hsdig-error/ErrorTool.h"
 
 namespace hsdig::tools {
@@ -62,30 +59,20 @@ struct ProgramRun {
 // Runs the real program with `args`, its standard output and error going to
 // files in `folder`.
 ProgramRun runProgram(const std::vector<std::string>& args, const test::TempFolder& folder) {
-  const std::string path = program().string();
-  const std::string outFile = (folder.path() / "stdout").string();
-  const std::string errFile = (folder.path() / "stderr").string();
-  std::vector<char*> argv{const_cast<char*>(path.c_str())};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  pid_t pid = -1;
-  int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const auto outFile = folder.path() / "stdout", errFile = folder.path() / "stderr";
+  const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::vector<std::string> all{program().string()};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = hsdig::test::spawnProgram(all, out, err);
+  ::close(out);
+  ::close(err);
   ProgramRun run;
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << path;
-    return run;
-  }
   int status = 0;
+  if (pid < 0) return run;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
-      ADD_FAILURE() << "cannot wait for " << path;
+      ADD_FAILURE() << "cannot wait for " << all[0];
       return run;
     }
   }
@@ -137,17 +124,6 @@ TEST(ErrorTool, TextsAndExitStatuses) {
   }
 }
 
-TEST(ErrorTool, DescriptionFileAddsTheDetails) {
-  test::TempFolder folder;
-  auto file =
-      folder.write("d.json", R"({"translator":"mxlator_hsdig","translator_info":{"version":1,)"
-                             R"("is_debug":false,"ordered_data":[{"type":"usage",)"
-                             R"("usage":"kUsageTypeParameterName","value":"wfm"}]}})");
-  ToolRun r = run({"0xBFFA0058", "--description", file.string()});
-  EXPECT_EQ(r.status, kExitOk);
-  EXPECT_EQ(r.out, staticText(static_cast<int32_t>(0xBFFA0058), 0) + "\n\nParameter name: wfm\n");
-}
-
 // Descriptions that cannot be used are refused with exit status 2 and a
 // message that says what is wrong and where; nothing is printed as the text.
 TEST(ErrorTool, UnusableDescriptionsAreRefusedSayingWhatAndWhere) {
@@ -168,7 +144,7 @@ TEST(ErrorTool, UnusableDescriptionsAreRefusedSayingWhatAndWhere) {
       {"an array", R"([{"translator":"mxlator_hsdig"}])", kExitUsage,
        ": the description is an array, not a JSON object"},
       {"no translator", R"({"translator_info":{"version":1}})", kExitUsage,
-       ": the description has no \"translator\""},
+       ": the description has no \"translator\" (the name of the translator that renders it)"},
       {"translator not a name", R"({"translator":5})", kExitUsage,
        ": \"translator\" is a number, not a name"},
       {"unknown translator", R"({"translator":"someone_else"})", kExitUsage,
@@ -193,6 +169,11 @@ TEST(ErrorTool, UnusableDescriptionsAreRefusedSayingWhatAndWhere) {
        ": description unreadable at byte 30: The document root must not be followed by other "
        "values."},
       {"a folder", "a-folder", kExitUsage, " is a directory, not a description file"},
+      // 200 KB of brackets: a message, not a crash.
+      {"nested 100000 levels deep",
+       R"({"translator":"mxlator_hsdig","deep":)" + std::string(99999, '[') +
+           std::string(99999, ']') + "}",
+       kExitUsage, ": description unreadable at byte 236: nested deeper than 200 levels"},
   };
   int index = 0;
   for (const auto& c : cases) {
@@ -201,16 +182,16 @@ TEST(ErrorTool, UnusableDescriptionsAreRefusedSayingWhatAndWhere) {
         c.content == "a-folder"
             ? (folder.path() / "a-folder").string()
             : folder.write("d" + std::to_string(index++) + ".json", c.content).string();
-    const std::string expected = "hsdig-error: " + path + c.err;
+    const std::string expected = "hsdig-error: " + path + c.err + "\n";
     ToolRun r = run({"0xBFFA0058", "--description", path});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, expected);
     ProgramRun p = runProgram({"0xBFFA0058", "--description", path}, folder);
     EXPECT_TRUE(p.exited) << "signal " << p.status;
     EXPECT_EQ(p.status, c.status);
     EXPECT_EQ(p.out, "");
-    EXPECT_NE(p.err.find(expected), std::string::npos) << p.err;
+    EXPECT_EQ(p.err, expected);
   }
   // The description the truncated one was cut from is shown.
   auto file = folder.write("usable.json", usable);
@@ -218,22 +199,6 @@ TEST(ErrorTool, UnusableDescriptionsAreRefusedSayingWhatAndWhere) {
   EXPECT_EQ(r.status, kExitOk);
   EXPECT_EQ(r.out, staticText(static_cast<int32_t>(0xBFFA0058), 0) + "\n\nParameter name: wfm\n");
   EXPECT_EQ(r.err, "");
-}
-
-// 200 KB of brackets, 100000 levels deep: refused by the real program with a
-// message, not a crash.
-TEST(ErrorTool, ProgramRefusesADescriptionNested100000LevelsDeep) {
-  test::TempFolder folder;
-  auto file =
-      folder.write("deep.json", R"({"translator":"mxlator_hsdig","deep":)" +
-                                    std::string(99999, '[') + std::string(99999, ']') + "}");
-  ASSERT_EQ(std::filesystem::file_size(file), 200036u);
-  ProgramRun p = runProgram({"0xBFFA9157", "--description", file.string()}, folder);
-  EXPECT_TRUE(p.exited) << "signal " << p.status;
-  EXPECT_EQ(p.status, kExitUsage);
-  EXPECT_EQ(p.out, "");
-  EXPECT_EQ(p.err, "hsdig-error: " + file.string() +
-                       ": description unreadable at byte 236: nested deeper than 200 levels\n");
 }
 
 TEST(ErrorTool, ListAndHelp) {
@@ -253,35 +218,29 @@ TEST(ErrorTool, ListAndHelp) {
   EXPECT_NE(help.out.find("--description FILE"), std::string::npos);
 }
 
-// The real program, next to this test program in the build tree.
-TEST(ErrorTool, ProgramPrintsTheFrenchTextAndExitsZero) {
-  auto self = std::filesystem::read_symlink("/proc/self/exe");
-  auto program = self.parent_path() / "hsdig-error";
-  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+// The real program, next to this test program in the build tree: the text on
+// standard output and the exit status.
+TEST(ErrorTool, ProgramPrintsTheTextAndExitsWithItsStatus) {
+  test::TempFolder folder;
   struct Case {
-    std::string args;
+    std::vector<std::string> args;
     int status;
     std::string out;
   };
   const Case cases[] = {
-      {"0xBFFA9157 --lang fr", 0, staticText(static_cast<int32_t>(0xBFFA9157), 1) + "\n"},
-      {"777", 1, "Error description not found\n"},
-      {"--lang", 2, ""},
+      // "Le délai d'attente de la connexion au serveur a expiré."
+      {{"0xBFFA9157", "--lang", "fr"},
+       0,
+       "Le d\xC3\xA9lai d'attente de la connexion au serveur a expir\xC3\xA9.\n"},
+      {{"777"}, 1, "Error description not found\n"},
+      {{"--lang"}, 2, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    std::string command = program.string() + " " + c.args + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe);
-    std::string out;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
-      out.append(buffer.data(), n);
-    int status = pclose(pipe.release());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.status);
-    EXPECT_EQ(out, c.out);
+    SCOPED_TRACE(c.args[0]);
+    ProgramRun p = runProgram(c.args, folder);
+    EXPECT_TRUE(p.exited) << "signal " << p.status;
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(p.out, c.out);
   }
 }
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "errors/StatusCodes.h"
 #include "errors/translator/Translator.h"
 #include "errors/translator/TranslatorSession.h"
-#include "errors/StatusCodes.h"
 
 namespace hsdig::translator {
 namespace {
@@ -155,12 +155,6 @@ TEST_F(LuaModules, BothJsonReadersStopAt200Levels) {
     }
   }
 }
-
-}  // namespace
-}  // namespace hsdig::translator
-
-namespace hsdig::translator {
-namespace {
 
 TEST(TranslatorCreation, FailuresNameTheStepAndRecordTheScriptError) {
   struct Case {

@@ -13,10 +13,10 @@
 #include "TempFolder.h"
 #include "errors/ErrorDescription.h"
 #include "errors/Status.h"
+#include "errors/StatusCodes.h"
 #include "errors/translator/Json1Formatter.h"
 #include "errors/translator/Translator.h"
 #include "errors/translator/TranslatorSession.h"
-#include "errors/StatusCodes.h"
 
 namespace hsdig::translator {
 namespace {
@@ -96,35 +96,15 @@ TEST_F(Translate, UsageItemsShowAttributeNamesEnumNamesAndValues) {
        R"({"type":"elaboration","usage":"Oversized session information table data section"})",
        "Oversized session information table data section"},
       {"header", R"({"type":"header","usage":"kSidlInvalidTag"})", "Invalid DriverSetup tag"},
+      {"items in order, an empty item as a blank line",
+       R"({"type":"elaboration","usage":"kSidlInvalidTag"},{"type":"empty"},)"
+       R"({"type":"usage","usage":"kUsageTypeRequestedValue","value":"x"})",
+       "Invalid DriverSetup tag\n\nRequested value: x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(full(kInvalidOption, describe(std::string("[") + c.item + "]")),
               staticText(kInvalidOption) + "\n\n" + c.line);
-  }
-}
-
-TEST_F(Translate, ItemsFollowInOrderWithBlankLines) {
-  std::string items = R"([{"type":"elaboration","usage":"kSidlInvalidTag"},{"type":"empty"},)"
-                      R"({"type":"usage","usage":"kUsageTypeRequestedValue","value":"x"}])";
-  EXPECT_EQ(full(kInvalidOption, describe(items)),
-            staticText(kInvalidOption) + "\n\nInvalid DriverSetup tag\n\nRequested value: x");
-}
-
-TEST_F(Translate, LanguagesOutsideTheSixReadEnglish) {
-  std::string json =
-      describe(R"([{"type":"usage","usage":"kUsageTypeParameterName","value":"wfm"}])");
-  std::string english = full(ivi(0xBFFA0058), json, 0);
-  EXPECT_EQ(english, staticText(ivi(0xBFFA0058)) + "\n\nParameter name: wfm");
-  for (int language : {6, 7, -1, 1000}) {
-    SCOPED_TRACE(language);
-    EXPECT_EQ(full(ivi(0xBFFA0058), json, language), english);
-  }
-  for (int language = 1; language <= 5; ++language) {
-    SCOPED_TRACE(language);
-    std::string text = full(ivi(0xBFFA0058), json, language);
-    EXPECT_FALSE(text.empty());
-    EXPECT_EQ(text.find("Error description not found"), std::string::npos);
   }
 }
 
@@ -149,7 +129,8 @@ TEST_F(Translate, NestedErrorsFollowIndentedByThreeSpacesPerLevel) {
   description::addNestedError(inner, innermost);
   description::addNestedError(outer, inner);
 
-  std::string text, unused;
+  // The text is replaced, and the status entry point leaves the result alone.
+  std::string text = "old";
   Status result;
   session.translate(outer, 0, kFlagPlain, text, result);
   EXPECT_EQ(result.code(), 0);
@@ -246,10 +227,11 @@ TEST_F(Translate, MissingTranslatorKeyWithoutFallbacksIsReported) {
   EXPECT_EQ(t.text, "Error description not found\n\ncould not find translator key in json");
 }
 
-// The conversion flags ask for the language's system code page, which is
-// UTF-8 on this system in every language: texts and the values they show
-// keep their UTF-8 bytes.
-TEST_F(Translate, ConversionFlagsKeepUtf8InEveryLanguage) {
+// Each of the six languages has its own text; any other reads English. The
+// conversion flags ask for the language's system code page, which is UTF-8
+// on this system in every language: texts and the values they show keep
+// their UTF-8 bytes, as they do without conversion.
+TEST_F(Translate, EveryLanguageKeepsUtf8AndOthersReadEnglish) {
   // "/tmp/café/日本"
   const std::string path = "/tmp/caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC";
   std::string json = describe(
@@ -279,24 +261,22 @@ TEST_F(Translate, ConversionFlagsKeepUtf8InEveryLanguage) {
       {5,
        "\xE4\xB8\x8E\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE7\x9A\x84\xE8\xBF\x9E\xE6\x8E\xA5"
        "\xE8\xB6\x85\xE6\x97\xB6\xE3\x80\x82"},
+      {6, "The connection to the server timed out."},
       {7, "The connection to the server timed out."},
+      {-1, "The connection to the server timed out."},
+      {1000, "The connection to the server timed out."},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.language);
-    std::string text = full(kTimedOut, json, c.language, kConversionFlags);
-    EXPECT_EQ(text.rfind(std::string(c.expected) + "\n\n", 0), 0u) << text;
-    EXPECT_TRUE(text.ends_with(path)) << text;
+  for (const uint32_t flags : {kConversionFlags, kFlagPlain}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "language " << c.language << ", flags " << flags);
+      const std::string text = full(kTimedOut, json, c.language, flags);
+      EXPECT_EQ(text.rfind(std::string(c.expected) + "\n\n", 0), 0u) << text;
+      EXPECT_TRUE(text.ends_with(path)) << text;
+      if (c.language < 1 || c.language > 5) {
+        EXPECT_EQ(text, std::string(c.expected) + "\n\nFile path: " + path);
+      }
+    }
   }
-}
-
-TEST_F(Translate, StatusEntryPointLeavesResultAlone) {
-  Status status(ivi(0xBFFA0058));
-  description::addUsage(status, "kUsageTypeParameterName", "wfmInfo");
-  std::string text = "old";
-  Status result;
-  session.translate(status, 0, kConversionFlags, text, result);
-  EXPECT_EQ(result.code(), 0);
-  EXPECT_EQ(text, staticText(ivi(0xBFFA0058)) + "\n\nParameter name: wfmInfo");
 }
 
 TEST(Json1Items, MalformedDynamicResultsAreRefused) {
@@ -369,33 +349,26 @@ TEST(Sessions, TranslatorsArePooledAndSessionsRunSideBySide) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 25;
   const int32_t codes[kThreads] = {ivi(0xBFFA9157), ivi(0xBFFA1190), -52000, ivi(0xBFFA9181)};
-  std::vector<std::string> expected;
-  {
+  // Each session renders a status of its own; one thread alone gives the
+  // text every concurrent rendering must match.
+  auto textOf = [](int32_t code) {
     TranslatorSession session;
-    for (int32_t code : codes) {
-      Status status(code);
-      description::addUsage(status, "kUsageTypeRequestedValue", code);
-      std::string text;
-      Status result;
-      session.translate(status, 0, kConversionFlags, text, result);
-      expected.push_back(text);
-    }
-  }
+    Status status(code);
+    description::addUsage(status, "kUsageTypeRequestedValue", code);
+    std::string text;
+    Status result;
+    session.translate(status, 0, kConversionFlags, text, result);
+    return text;
+  };
+  std::vector<std::string> expected;
+  for (int32_t code : codes) expected.push_back(textOf(code));
   std::barrier start(kThreads);
   std::vector<std::vector<std::string>> seen(kThreads);
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       start.arrive_and_wait();
-      for (int round = 0; round < kRounds; ++round) {
-        TranslatorSession session;
-        Status status(codes[i]);
-        description::addUsage(status, "kUsageTypeRequestedValue", codes[i]);
-        std::string text;
-        Status result;
-        session.translate(status, 0, kConversionFlags, text, result);
-        seen[i].push_back(text);
-      }
+      for (int round = 0; round < kRounds; ++round) seen[i].push_back(textOf(codes[i]));
     });
   }
   for (auto& t : threads) t.join();

@@ -21,13 +21,7 @@ using apache::thrift::transport::TTransportException;
 
 template <class F>
 void expectLocalAuthError(F&& f, const std::string& text) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception; expected \"" << text << "\"";
-  } catch (const TLocalAuthException& e) {
-    EXPECT_EQ(e.getType(), TTransportException::INTERNAL_ERROR);
-    EXPECT_EQ(std::string(e.what()), text);
-  }
+  test::expectFailure<TLocalAuthException>(f, TTransportException::INTERNAL_ERROR, text);
 }
 
 class AccessControlTest : public test::TransportTest {};
@@ -65,15 +59,12 @@ TEST_F(AccessControlTest, PeersAdmittedByEachManager) {
   EXPECT_EQ(TServerIsSameUserAccessVerifier().openFlags(), 0x00100000u);
 }
 
-TEST_F(AccessControlTest, OwnerCheckOfAMissingFileFails) {
+TEST_F(AccessControlTest, OwnerChecksOfWhatIsNoSocketFileFail) {
   TMyUserAccountSid me;
   expectLocalAuthError([&] { checkOwnerEqual(me, pathOf("nothing-here")); },
                        "checkOwnerEqual::GetSecurityInfo");
   EXPECT_TRUE(test::sawDiagnostic("checkOwnerEqual::GetSecurityInfo errored WinError=errno = 2"));
-}
 
-TEST_F(AccessControlTest, TrustCheckOfANonSocketFails) {
-  TMyUserAccountSid me;
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
   expectLocalAuthError([&] { canHandleOwnerControlTarget(me, pipeEnds[0]); },
@@ -94,9 +85,11 @@ TEST_F(AccessControlTest, TheTrustVerifierAcceptsAServerOfTheSameUser) {
   EXPECT_TRUE(client.isOpen());
 }
 
-TEST_F(AccessControlTest, ANameSquattedByAnotherUserFailsTheListen) {
+// A server of another user holds the name: this user's servers neither
+// replace it (live or stale) nor does a client that checks the owner trust it.
+TEST_F(AccessControlTest, AnotherUsersServerIsNeitherReplacedNorTrusted) {
   HSDIG_REQUIRE_ROOT();
-  test::Peer squatter({"serve", folder(), uniqueName(), "same"}, test::kOtherUid);
+  test::Peer squatter({"serve", folder(), uniqueName(), "everyone"}, test::kOtherUid);
   ASSERT_EQ(squatter.readLine(), "listening");
   struct stat info {};
   ASSERT_EQ(::lstat(pathOf(uniqueName()).c_str(), &info), 0);
@@ -111,6 +104,19 @@ TEST_F(AccessControlTest, ANameSquattedByAnotherUserFailsTheListen) {
                          "checkOwnerEqual: Current user is no longer pipe owner!");
     EXPECT_FALSE(server.isOpen());
   }
+
+  TServerIsSameUserAccessVerifier verifier;
+  TPipe trusting(uniqueName());
+  trusting.setAccessVerifier(&verifier);
+  expectLocalAuthError([&] { trusting.open(); }, "Server isn't trusted!");
+  EXPECT_FALSE(trusting.isOpen());
+  // Without the verifier the same server is reachable.
+  TPipe careless(uniqueName());
+  careless.open();
+  test::writeText(careless, "ping");
+  EXPECT_EQ(test::readText(careless, 4), "pong");
+  careless.close();
+
   // A stale socket of the other user is not replaced either.
   squatter.finish();
   TPipeServer server(uniqueName());
@@ -120,55 +126,33 @@ TEST_F(AccessControlTest, ANameSquattedByAnotherUserFailsTheListen) {
   EXPECT_EQ(info.st_uid, static_cast<uid_t>(test::kOtherUid));
 }
 
-TEST_F(AccessControlTest, TheTrustVerifierRefusesAnotherUsersServer) {
+// A root server with the everyone manager admits another user's client,
+// which trusts it whether or not it checks the server's owner.
+TEST_F(AccessControlTest, TheEveryoneServerOfRootAdmitsAnotherUser) {
   HSDIG_REQUIRE_ROOT();
-  test::Peer other({"serve", folder(), uniqueName(), "everyone"}, test::kOtherUid);
-  ASSERT_EQ(other.readLine(), "listening");
-
-  TServerIsSameUserAccessVerifier verifier;
-  TPipe trusting(uniqueName());
-  trusting.setAccessVerifier(&verifier);
-  expectLocalAuthError([&] { trusting.open(); }, "Server isn't trusted!");
-  EXPECT_FALSE(trusting.isOpen());
-
-  // Without the verifier the same server is reachable.
-  TPipe careless(uniqueName());
-  careless.open();
-  careless.write(reinterpret_cast<const uint8_t*>("ping"), 4);
-  uint8_t answer[4];
-  careless.readAll(answer, 4);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(answer), 4), "pong");
-}
-
-TEST_F(AccessControlTest, AnotherUsersClientTrustsARootServer) {
-  HSDIG_REQUIRE_ROOT();
-  TPipeServer server(uniqueName());  // everyone manager: the other user may connect
+  TPipeServer server(uniqueName());
   server.listen();
-  test::Peer client({"connect", folder(), uniqueName(), "same"}, test::kOtherUid);
-  EXPECT_EQ(client.readLine(), "connected");
-  auto accepted = server.acceptPipe();
-  uint8_t ping[4];
-  accepted->readAll(ping, 4);
-  accepted->write(reinterpret_cast<const uint8_t*>("pong"), 4);
-  EXPECT_EQ(client.readLine(), "pong");
+  for (const char* verifier : {"none", "same"}) {
+    SCOPED_TRACE(verifier);
+    test::Peer client({"connect", folder(), uniqueName(), verifier}, test::kOtherUid);
+    EXPECT_EQ(client.readLine(), "connected");
+    auto accepted = server.acceptPipe();
+    EXPECT_EQ(test::readText(*accepted, 4), "ping");
+    test::writeText(*accepted, "pong");
+    EXPECT_EQ(client.readLine(), "pong");
+  }
 }
 
-TEST_F(AccessControlTest, TheSameUserServerRefusesAnotherUser) {
+TEST_F(AccessControlTest, TheSameUserServerKeepsAnotherUserOut) {
   HSDIG_REQUIRE_ROOT();
   TSameUserPermissionManager same;
   TPipeServer server(uniqueName());
   server.setPermissionManager(&same);
   server.listen();
-  test::Peer refused({"connect", folder(), uniqueName(), "none"}, test::kOtherUid);
-  EXPECT_EQ(refused.readLine(), "Unable to open pipe") << "the file mode keeps the user out";
-}
-
-TEST_F(AccessControlTest, TheSameUserServerDropsAnotherUserWhoGotPastTheFileMode) {
-  HSDIG_REQUIRE_ROOT();
-  TSameUserPermissionManager same;
-  TPipeServer server(uniqueName());
-  server.setPermissionManager(&same);
-  server.listen();
+  {
+    test::Peer refused({"connect", folder(), uniqueName(), "none"}, test::kOtherUid);
+    EXPECT_EQ(refused.readLine(), "Unable to open pipe") << "the file mode keeps the user out";
+  }
   // The mode is widened behind the server's back; the peer check still holds.
   ASSERT_EQ(::chmod(pathOf(uniqueName()).c_str(), 0666), 0);
   test::Peer intruder({"connect", folder(), uniqueName(), "none"}, test::kOtherUid);
@@ -177,10 +161,7 @@ TEST_F(AccessControlTest, TheSameUserServerDropsAnotherUserWhoGotPastTheFileMode
   TPipe own(uniqueName());
   own.open();
   auto accepted = server.acceptPipe();  // skips the intruder, returns our own client
-  own.write(reinterpret_cast<const uint8_t*>("mine"), 4);
-  uint8_t got[4];
-  accepted->readAll(got, 4);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 4), "mine");
+  test::expectPassage(own, *accepted, "mine");
   // Cut off: depending on when the server hung up, the intruder's ping or
   // its wait for the answer fails; it never gets an answer.
   const std::string outcome = intruder.readLine();
@@ -188,20 +169,6 @@ TEST_F(AccessControlTest, TheSameUserServerDropsAnotherUserWhoGotPastTheFileMode
               outcome == "TPipe: read failed")
       << outcome;
   EXPECT_TRUE(test::sawDiagnostic("TPipeServer refused a client of user 65534"));
-}
-
-TEST_F(AccessControlTest, TheEveryoneServerAdmitsAnotherUser) {
-  HSDIG_REQUIRE_ROOT();
-  TPipeServer server(uniqueName());
-  server.listen();
-  test::Peer client({"connect", folder(), uniqueName(), "none"}, test::kOtherUid);
-  EXPECT_EQ(client.readLine(), "connected");
-  auto accepted = server.acceptPipe();
-  uint8_t ping[4];
-  accepted->readAll(ping, 4);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(ping), 4), "ping");
-  accepted->write(reinterpret_cast<const uint8_t*>("pong"), 4);
-  EXPECT_EQ(client.readLine(), "pong");
 }
 
 }  // namespace

@@ -54,37 +54,20 @@ struct Plan {
 
 Plan recvPlan, sendPlan, pollPlan, connectPlan, acceptPlan, socketPlan, eventfdPlan;
 
-ssize_t failingRecv(int fd, void* b, size_t n, int f) {
-  return recvPlan.take() ? -1 : ::recv(fd, b, n, f);
-}
-ssize_t failingSend(int fd, const void* b, size_t n, int f) {
-  return sendPlan.take() ? -1 : ::send(fd, b, n, f);
-}
-int failingPoll(pollfd* p, nfds_t n, int t) {
-  return pollPlan.take() ? -1 : ::poll(p, n, t);
-}
-int failingConnect(int fd, const sockaddr* a, socklen_t l) {
-  return connectPlan.take() ? -1 : ::connect(fd, a, l);
-}
-int failingAccept(int fd, sockaddr* a, socklen_t* l, int f) {
-  return acceptPlan.take() ? -1 : ::accept4(fd, a, l, f);
-}
-int failingSocket(int d, int t, int p) {
-  return socketPlan.take() ? -1 : ::socket(d, t, p);
-}
-int failingEventfd(unsigned v, int f) {
-  return eventfdPlan.take() ? -1 : ::eventfd(v, f);
-}
+// A replacement that fails while `plan` says so and calls `real` otherwise.
+template <Plan& plan, auto real>
+constexpr auto failing =
+    [](auto... args) { return plan.take() ? decltype(real(args...))(-1) : real(args...); };
 
 class FaultTest : public test::ConnectedPipeTest {
  protected:
-  sys::ScopedSyscall<&sys::detail::recv_entry> recvHook_{&failingRecv};
-  sys::ScopedSyscall<&sys::detail::send_entry> sendHook_{&failingSend};
-  sys::ScopedSyscall<&sys::detail::poll_entry> pollHook_{&failingPoll};
-  sys::ScopedSyscall<&sys::detail::connect_entry> connectHook_{&failingConnect};
-  sys::ScopedSyscall<&sys::detail::accept4_entry> acceptHook_{&failingAccept};
-  sys::ScopedSyscall<&sys::detail::socket_entry> socketHook_{&failingSocket};
-  sys::ScopedSyscall<&sys::detail::eventfd_entry> eventfdHook_{&failingEventfd};
+  sys::ScopedSyscall<&sys::detail::recv_entry> recvHook_{failing<recvPlan, ::recv>};
+  sys::ScopedSyscall<&sys::detail::send_entry> sendHook_{failing<sendPlan, ::send>};
+  sys::ScopedSyscall<&sys::detail::poll_entry> pollHook_{failing<pollPlan, ::poll>};
+  sys::ScopedSyscall<&sys::detail::connect_entry> connectHook_{failing<connectPlan, ::connect>};
+  sys::ScopedSyscall<&sys::detail::accept4_entry> acceptHook_{failing<acceptPlan, ::accept4>};
+  sys::ScopedSyscall<&sys::detail::socket_entry> socketHook_{failing<socketPlan, ::socket>};
+  sys::ScopedSyscall<&sys::detail::eventfd_entry> eventfdHook_{failing<eventfdPlan, ::eventfd>};
 };
 
 TEST_F(FaultTest, InterruptedCallsAreResumed) {
@@ -148,20 +131,12 @@ TEST_F(FaultTest, FailedReadsWritesAndWaitsThrowTheirKinds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.plan->arm(1, c.error);
-    try {
-      c.call();
-      ADD_FAILURE() << "no exception";
-    } catch (const TTransportException& e) {
-      EXPECT_EQ(e.getType(), TTransportException::UNKNOWN);
-      EXPECT_EQ(std::string(e.what()), c.text);
-    }
+    test::expectFailure(c.call, TTransportException::UNKNOWN, c.text);
     EXPECT_TRUE(test::sawDiagnostic(c.diagnostic));
     c.plan->arm(0, 0);
   }
   // The connection survives injected failures: bytes still pass both ways.
-  client_->write(reinterpret_cast<const uint8_t*>("ok"), 2);
-  accepted_->readAll(buffer, 2);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "ok");
+  test::expectPassage(*client_, *accepted_, "ok");
 }
 
 TEST_F(FaultTest, DescriptorShortagesFailWithTheirKindsAndLeakNothing) {
@@ -200,9 +175,7 @@ TEST_F(FaultTest, DescriptorShortagesFailWithTheirKindsAndLeakNothing) {
   next.open();
   auto accepted = server_->acceptPipe();
   ASSERT_NE(accepted, nullptr);
-  next.write(reinterpret_cast<const uint8_t*>("!"), 1);
-  accepted->readAll(&byte, 1);
-  EXPECT_EQ(byte, '!');
+  test::expectPassage(next, *accepted, "!");
 
   // Taking in the next client fails after this one was accepted.
   TPipe third(uniqueName());

@@ -76,9 +76,16 @@ TEST_F(NameLockTest, ALockFileThatIsNotThisUsersPrivateFileIsRefused) {
       {"a symbolic link to a private file", "link",
        [&](const std::string& p) { ASSERT_EQ(::symlink(target.c_str(), p.c_str()), 0); },
        "TCreateNamedPipe() failed: errno = 40"},
+      {"a private file of another user (needs root)", "foreign",
+       [](const std::string& p) {
+         plantFile(p, 0600);
+         ASSERT_EQ(::chown(p.c_str(), test::kOtherUid, test::kOtherUid), 0);
+       },
+       "TCreateNamedPipe() failed: errno = 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.tag == "foreign" && !test::canSwitchUser()) continue;
     const std::string name = uniqueName(c.tag);
     const std::string lock = lockPathOf(name);
     c.plant(lock);
@@ -93,25 +100,9 @@ TEST_F(NameLockTest, ALockFileThatIsNotThisUsersPrivateFileIsRefused) {
     ASSERT_EQ(::lstat(lock.c_str(), &after), 0) << "the planted file is left alone";
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
   }
   EXPECT_TRUE(test::sawDiagnostic("TPipeServer::TCreateNamedPipe() GLE=errno = 1"));
-}
-
-TEST_F(NameLockTest, ALockFileOfAnotherUserIsRefused) {
-  if (::geteuid() != 0)
-    GTEST_SKIP() << "needs root to give a file to another user (nobody); CI runs as root";
-  const std::string lock = lockPathOf(uniqueName());
-  plantFile(lock, 0600);
-  ASSERT_EQ(::chown(lock.c_str(), test::kOtherUid, test::kOtherUid), 0);
-
-  TPipeServer server(uniqueName());
-  EXPECT_EQ(test::errorOf([&] { server.listen(); }), "TCreateNamedPipe() failed: errno = 1");
-  EXPECT_TRUE(test::sawDiagnostic("TPipeServer::TCreateNamedPipe() GLE=errno = 1"));
-  EXPECT_FALSE(server.isOpen());
-  EXPECT_NE(::access(pathOf(uniqueName()).c_str(), F_OK), 0) << "no socket file was made";
-  struct stat info {};
-  ASSERT_EQ(::lstat(lock.c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, static_cast<uid_t>(test::kOtherUid)) << "the planted file is left alone";
 }
 
 TEST_F(NameLockTest, AnotherUserCannotTakeTheLock) {

@@ -42,7 +42,20 @@ TEST(PipeNameTest, NamesFollowTheHashRule) {
   }
 }
 
-class PipePathTest : public test::TransportTest {};
+class PipePathTest : public test::TransportTest {
+ protected:
+  // Makes the folder `tag` in this test's folder, owned by `uid` (this user
+  // when negative), with `mode`.
+  std::string plantFolder(const std::string& tag, mode_t mode, int uid = -1) {
+    const std::string path = folder() + "/" + tag;
+    EXPECT_EQ(::mkdir(path.c_str(), 0700), 0);
+    if (uid >= 0) {
+      EXPECT_EQ(::chown(path.c_str(), uid, uid), 0);
+    }
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    return path;
+  }
+};
 
 TEST_F(PipePathTest, NamesMapToTheSocketFolderOrAreRefused) {
   struct Case {
@@ -91,11 +104,6 @@ TEST_F(PipePathTest, SocketFolderIsCreatedForEveryUserAndCheckedWhenPresent) {
   EXPECT_EQ(info.st_mode & 07777, 01777u);
   EXPECT_EQ(ensureSocketFolder(fresh), 0) << "an existing good folder is kept";
 
-  const std::string open = folder() + "/open";
-  ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
-  EXPECT_EQ(ensureSocketFolder(open), EPERM) << "writable by all but not sticky";
-
   const std::string link = folder() + "/link";
   ASSERT_EQ(::symlink(fresh.c_str(), link.c_str()), 0);
   EXPECT_EQ(ensureSocketFolder(link), ENOTDIR) << "a symbolic link is not followed";
@@ -107,10 +115,7 @@ constexpr int kThirdUid = 65533;
 TEST_F(PipePathTest, AFolderOfAnotherUserIsRefusedToEveryOtherUserButRoot) {
   HSDIG_REQUIRE_ROOT();
   // Whoever makes the folder first could replace every other user's socket.
-  const std::string planted = folder() + "/planted";
-  ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0);
-  ASSERT_EQ(::chmod(planted.c_str(), 01777), 0);
-  ASSERT_EQ(::chown(planted.c_str(), kThirdUid, kThirdUid), 0);
+  const std::string planted = plantFolder("planted", 01777, kThirdUid);
 
   test::Peer refused({"serve", planted, "pipe", "same"}, test::kOtherUid);
   EXPECT_EQ(refused.readLine(), "TCreateNamedPipe() failed: errno = 1");
@@ -139,10 +144,7 @@ TEST_F(PipePathTest, RootTakesBackAFolderOfAnotherUser) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string planted = folder() + "/" + c.tag;
-    ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0);
-    ASSERT_EQ(::chown(planted.c_str(), test::kOtherUid, test::kOtherUid), 0);
-    ASSERT_EQ(::chmod(planted.c_str(), c.mode), 0);
+    const std::string planted = plantFolder(c.tag, c.mode, test::kOtherUid);
 
     EXPECT_EQ(ensureSocketFolder(planted), 0);
     const struct stat repaired = test::statOf(planted);
@@ -153,9 +155,7 @@ TEST_F(PipePathTest, RootTakesBackAFolderOfAnotherUser) {
   }
 
   // Through a listen: the server takes the folder back and serves in it.
-  const std::string planted = folder() + "/listen";
-  ASSERT_EQ(::mkdir(planted.c_str(), 0755), 0);
-  ASSERT_EQ(::chown(planted.c_str(), test::kOtherUid, test::kOtherUid), 0);
+  const std::string planted = plantFolder("listen", 0755, test::kOtherUid);
   testing::setSocketFolderForTesting(planted);
   {
     TPipeServer server("pipe");
@@ -182,38 +182,20 @@ TEST_F(PipePathTest, AFolderOthersMayWriteToWithoutTheStickyBitIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string open = folder() + "/" + c.tag;
-    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(open.c_str(), c.mode), 0);
+    const std::string open = plantFolder(c.tag, c.mode);
     EXPECT_EQ(ensureSocketFolder(open), EPERM);
     testing::setSocketFolderForTesting(open);
     TPipeServer server("pipe");
-    try {
-      server.listen();
-      ADD_FAILURE() << "no exception";
-    } catch (const apache::thrift::transport::TTransportException& e) {
-      EXPECT_STREQ(e.what(), "TCreateNamedPipe() failed: errno = 1");
-    }
+    EXPECT_EQ(test::errorOf([&] { server.listen(); }), "TCreateNamedPipe() failed: errno = 1");
     testing::setSocketFolderForTesting(folder());
     EXPECT_NE(::access((open + "/pipe").c_str(), F_OK), 0) << "no socket file was made";
     EXPECT_EQ(test::statOf(open).st_mode & 07777, c.mode) << "the folder is left as it was";
   }
   if (!test::canSwitchUser()) return;
   // A user who is not root refuses such a folder of its own just the same.
-  const std::string own = folder() + "/own";
-  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
-  ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
-  ASSERT_EQ(::chown(own.c_str(), test::kOtherUid, test::kOtherUid), 0);
+  const std::string own = plantFolder("own", 0777, test::kOtherUid);
   test::Peer refused({"serve", own, "pipe", "same"}, test::kOtherUid);
   EXPECT_EQ(refused.readLine(), "TCreateNamedPipe() failed: errno = 1");
-}
-
-TEST_F(PipePathTest, TheDefaultFolderIsMachineWide) {
-  testing::setSocketFolderForTesting("");
-  EXPECT_EQ(socketFolder(), "/tmp/.hsdig-pipes");
-  EXPECT_EQ(resolvePipePath("x").path, "/tmp/.hsdig-pipes/x");
-  testing::setSocketFolderForTesting(folder());
-  EXPECT_EQ(socketFolder(), folder());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "TransportTestSupport.h"
-#include "transport/TLocalAuthException.h"
+#include "transport/PipeName.h"
 #include "transport/TPipe.h"
 #include "transport/TPipeServer.h"
 
@@ -25,21 +25,9 @@ namespace {
 
 using apache::thrift::transport::TTransportException;
 using test::errorOf;
+using test::expectPassage;
 using test::readableNow;
 using test::statOf;
-
-void waitReadable(int fd) {
-  pollfd entry{fd, POLLIN, 0};
-  ASSERT_EQ(::poll(&entry, 1, -1), 1);
-}
-
-// Sends `text` from one end and checks it arrives at the other.
-void expectPassage(TPipe& from, TPipe& to, const std::string& text) {
-  from.write(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
-  std::string got(text.size(), '\0');
-  to.readAll(reinterpret_cast<uint8_t*>(got.data()), static_cast<uint32_t>(got.size()));
-  EXPECT_EQ(got, text);
-}
 
 class PipeServerTest : public test::TransportTest {};
 
@@ -86,36 +74,23 @@ TEST_F(PipeServerTest, TheListenEventFollowsPendingAndCachedClients) {
 
   TPipe first(uniqueName()), second(uniqueName());
   first.open();
-  waitReadable(handle);
+  pollfd entry{handle, POLLIN, 0};
+  ASSERT_EQ(::poll(&entry, 1, -1), 1);
   second.open();
 
   auto a = server.acceptPipe();
   // The second client was already there: it is taken in ahead and the event
-  // stays set, so the next accept returns at once.
+  // stays set, so the next accept returns at once. The library's accept()
+  // hands it out as a pipe.
   EXPECT_TRUE(readableNow(handle));
-  auto b = server.acceptPipe();
+  auto b = std::dynamic_pointer_cast<TPipe>(server.accept());
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->isOpen());
   EXPECT_FALSE(readableNow(handle));
   expectPassage(first, *a, "to the first");
   expectPassage(second, *b, "to the second");
   expectPassage(*b, second, "back to the second");
   expectPassage(*a, first, "back to the first");
-}
-
-TEST_F(PipeServerTest, AClientAlreadyWaitingIsServedByEitherAccept) {
-  // The socket exists (listen), a client connects, and only then does the
-  // server take its first look: accept must return that client at once,
-  // and the library's accept() hands it out as a pipe.
-  TPipeServer server(uniqueName());
-  server.listen();
-  TPipe early(uniqueName()), later(uniqueName());
-  early.open();
-  auto accepted = server.acceptPipe();
-  expectPassage(early, *accepted, "early");
-  later.open();
-  auto pipe = std::dynamic_pointer_cast<TPipe>(server.accept());
-  ASSERT_NE(pipe, nullptr);
-  EXPECT_TRUE(pipe->isOpen());
-  expectPassage(later, *pipe, "through accept()");
 }
 
 TEST_F(PipeServerTest, InterruptFailsTheWaitingAcceptAndWakesTheWaiter) {
@@ -179,15 +154,21 @@ TEST_F(PipeServerTest, ASecondListenOnAnotherProcesssLiveNameFails) {
   EXPECT_EQ(client.readLine(), "pong") << "the first server still answers";
 }
 
-TEST_F(PipeServerTest, AStaleSocketOfAKilledServerIsReplaced) {
-  {
+class StaleSocketTest : public PipeServerTest {
+ protected:
+  // A server in another process listens on this test's name and is killed:
+  // its socket file outlives it.
+  void SetUp() override {
+    PipeServerTest::SetUp();
     test::Peer peer({"serve", folder(), uniqueName(), "same"});
     ASSERT_EQ(peer.readLine(), "listening");
-    const int status = peer.kill(SIGKILL);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(peer.kill(SIGKILL)));
+    ASSERT_EQ(::access(pathOf(uniqueName()).c_str(), F_OK), 0);
   }
-  // The file outlived its server: connecting to it is refused.
-  ASSERT_EQ(::access(pathOf(uniqueName()).c_str(), F_OK), 0);
+};
+
+TEST_F(StaleSocketTest, AStaleSocketOfAKilledServerIsReplaced) {
+  // Connecting to the file of the dead server is refused.
   TPipe refused(uniqueName());
   EXPECT_THROW(refused.open(), TTransportException);
   TPipeServer server(uniqueName());
@@ -198,12 +179,7 @@ TEST_F(PipeServerTest, AStaleSocketOfAKilledServerIsReplaced) {
   expectPassage(client, *accepted, "new server");
 }
 
-TEST_F(PipeServerTest, ServersRacingForAStaleNameLeaveExactlyOneWinner) {
-  {
-    test::Peer peer({"serve", folder(), uniqueName(), "same"});
-    ASSERT_EQ(peer.readLine(), "listening");
-    peer.kill(SIGKILL);
-  }
+TEST_F(StaleSocketTest, ServersRacingForAStaleNameLeaveExactlyOneWinner) {
   constexpr int kServers = 6;
   std::vector<std::unique_ptr<TPipeServer>> servers;
   for (int i = 0; i < kServers; ++i) servers.push_back(std::make_unique<TPipeServer>(uniqueName()));
@@ -231,8 +207,7 @@ TEST_F(PipeServerTest, ServersRacingForAStaleNameLeaveExactlyOneWinner) {
   // The losers' probes reached the winner as clients that hung up at once.
   TPipe client(uniqueName());
   client.open();
-  const std::string text = "to the winner";
-  client.write(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+  test::writeText(client, "to the winner");
   for (;;) {
     auto accepted = servers[winner]->acceptPipe();
     uint8_t first;
@@ -242,22 +217,21 @@ TEST_F(PipeServerTest, ServersRacingForAStaleNameLeaveExactlyOneWinner) {
   }
 }
 
-TEST_F(PipeServerTest, ANameTakenByAnotherKindOfFileIsLeftAlone) {
+TEST_F(PipeServerTest, FilesAtTheNameThatAreNotItsSocketAreLeftAlone) {
   const std::string path = pathOf(uniqueName());
-  std::ofstream(path) << "not a socket";
-  TPipeServer server(uniqueName());
-  EXPECT_EQ(errorOf([&] { server.listen(); }), "TCreateNamedPipe() failed: errno = 98");
-  std::ifstream kept(path);
-  std::string text;
-  std::getline(kept, text);
-  EXPECT_EQ(text, "not a socket");
-}
-
-TEST_F(PipeServerTest, CloseNeverRemovesASocketFileThatIsNotItsOwn) {
-  const std::string path = pathOf(uniqueName());
+  {
+    std::ofstream(path) << "not a socket";
+    TPipeServer server(uniqueName());
+    EXPECT_EQ(errorOf([&] { server.listen(); }), "TCreateNamedPipe() failed: errno = 98");
+    std::ifstream kept(path);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "not a socket");
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+  }
+  // Close never removes a file that someone else put at the name meanwhile.
   TPipeServer server(uniqueName());
   server.listen();
-  // Someone else's file now stands at the name.
   ASSERT_EQ(::unlink(path.c_str()), 0);
   std::ofstream(path) << "someone else's";
   server.close();
@@ -287,6 +261,8 @@ TEST_F(PipeServerTest, UnusablePathsFailTheListen) {
 TEST_F(PipeServerTest, TheMachineWideFolderIsCreatedOnDemand) {
   // Uses the real folder, with a name no other test uses.
   testing::setSocketFolderForTesting("");
+  EXPECT_EQ(socketFolder(), "/tmp/.hsdig-pipes");
+  EXPECT_EQ(resolvePipePath("x").path, "/tmp/.hsdig-pipes/x");
   const std::string name = uniqueName("machine_wide");
   {
     TPipeServer server(name);
@@ -302,6 +278,8 @@ TEST_F(PipeServerTest, TheMachineWideFolderIsCreatedOnDemand) {
   // The lock file stays by design; this test's own is cleared away.
   ::unlink(("/tmp/.hsdig-pipes/" + name + "." + std::to_string(::geteuid()) + ".lock").c_str());
   EXPECT_NE(::access(("/tmp/.hsdig-pipes/" + name).c_str(), F_OK), 0);
+  testing::setSocketFolderForTesting(folder());
+  EXPECT_EQ(socketFolder(), folder());
 }
 
 }  // namespace

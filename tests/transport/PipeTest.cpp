@@ -26,6 +26,7 @@ namespace hsdig::transport {
 namespace {
 
 using apache::thrift::transport::TTransportException;
+using test::expectFailure;
 using test::readableNow;
 
 std::vector<uint8_t> pattern(size_t size) {
@@ -47,18 +48,6 @@ platform::UniqueFd rawListener(const std::string& path, int backlog) {
   EXPECT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   EXPECT_EQ(::listen(fd.get(), backlog), 0);
   return fd;
-}
-
-template <class F>
-void expectTransportError(F&& f, TTransportException::TTransportExceptionType type,
-                          const std::string& text) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception; expected \"" << text << "\"";
-  } catch (const TTransportException& e) {
-    EXPECT_EQ(e.getType(), type) << e.what();
-    EXPECT_EQ(std::string(e.what()), text);
-  }
 }
 
 using PipeTest = test::ConnectedPipeTest;
@@ -157,25 +146,21 @@ TEST_F(PipeTest, AnExpiredReadTimeOutThrowsAndTheConnectionGoesOn) {
   connect();
   client_->setTimeouts(20, 20);
   uint8_t buffer[8];
-  expectTransportError([&] { client_->read(buffer, sizeof buffer); },
-                       TTransportException::TIMED_OUT, "getOverlappedResultWithTimeout timed out");
+  expectFailure([&] { client_->read(buffer, sizeof buffer); }, TTransportException::TIMED_OUT,
+                "getOverlappedResultWithTimeout timed out");
   EXPECT_TRUE(test::sawDiagnostic("getOverlappedResultWithTimeout timed out"));
   EXPECT_TRUE(client_->isOpen());
 
-  accepted_->write(bytesOf("late"), 4);
-  client_->readAll(buffer, 4);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "late");
-  client_->write(bytesOf("back"), 4);
-  accepted_->readAll(buffer, 4);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "back");
+  test::expectPassage(*accepted_, *client_, "late");
+  test::expectPassage(*client_, *accepted_, "back");
 }
 
 TEST_F(PipeTest, APeerThatNeverReadsTimesTheWriterOut) {
   connect();
   client_->setTimeouts(-1, 20);
   const auto big = pattern(size_t{64} << 20);
-  expectTransportError([&] { client_->write(big.data(), static_cast<uint32_t>(big.size())); },
-                       TTransportException::TIMED_OUT, "getOverlappedResultWithTimeout timed out");
+  expectFailure([&] { client_->write(big.data(), static_cast<uint32_t>(big.size())); },
+                TTransportException::TIMED_OUT, "getOverlappedResultWithTimeout timed out");
 }
 
 TEST_F(PipeTest, EndOfStreamOnBothSides) {
@@ -183,10 +168,10 @@ TEST_F(PipeTest, EndOfStreamOnBothSides) {
   uint8_t buffer[4];
   accepted_.reset();  // the server drops the connection
   EXPECT_EQ(client_->read(buffer, 4), 0u);
-  expectTransportError([&] { client_->readAll(buffer, 4); }, TTransportException::END_OF_FILE,
-                       "No more data to read.");
+  expectFailure([&] { client_->readAll(buffer, 4); }, TTransportException::END_OF_FILE,
+                "No more data to read.");
   // Writing to a peer that has gone fails; the process gets no SIGPIPE.
-  expectTransportError(
+  expectFailure(
       [&] {
         for (int i = 0; i < 4; ++i) client_->write(buffer, 4);
       },
@@ -208,10 +193,10 @@ TEST_F(PipeTest, ClientEndOfStreamReachesTheServer) {
 TEST_F(PipeTest, ClosedPipesRefuseReadAndWrite) {
   TPipe pipe(uniqueName());
   uint8_t buffer[1];
-  expectTransportError([&] { pipe.read(buffer, 1); }, TTransportException::NOT_OPEN,
-                       "Called read on non-open pipe");
-  expectTransportError([&] { pipe.write(buffer, 1); }, TTransportException::NOT_OPEN,
-                       "Called write on non-open pipe");
+  expectFailure([&] { pipe.read(buffer, 1); }, TTransportException::NOT_OPEN,
+                "Called read on non-open pipe");
+  expectFailure([&] { pipe.write(buffer, 1); }, TTransportException::NOT_OPEN,
+                "Called write on non-open pipe");
   EXPECT_EQ(pipe.getNativeWaitHandle(), -1);
 }
 
@@ -229,8 +214,7 @@ TEST_F(PipeTest, OpenFailsAtOnceForMissingAndUnusablePipes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TPipe pipe(c.name);
-    expectTransportError([&] { pipe.open(); }, TTransportException::NOT_OPEN,
-                         "Unable to open pipe");
+    expectFailure([&] { pipe.open(); }, TTransportException::NOT_OPEN, "Unable to open pipe");
     EXPECT_FALSE(pipe.isOpen());
     EXPECT_TRUE(test::sawDiagnostic(c.diagnostic));
   }
@@ -239,44 +223,15 @@ TEST_F(PipeTest, OpenFailsAtOnceForMissingAndUnusablePipes) {
 TEST_F(PipeTest, ADeadServersSocketRefusesTheOpen) {
   { auto dead = rawListener(pathOf(uniqueName()), 1); }  // closed: the file stays
   TPipe pipe(uniqueName());
-  expectTransportError([&] { pipe.open(); }, TTransportException::NOT_OPEN, "Unable to open pipe");
+  expectFailure([&] { pipe.open(); }, TTransportException::NOT_OPEN, "Unable to open pipe");
   EXPECT_TRUE(test::sawDiagnostic("TPipe::open ::CreateFile errored GLE=errno = 111"));
 }
 
-// Counts connects that found the backlog full and lets the test wait for one.
-std::latch* busySeen = nullptr;
-int countingConnect(int fd, const sockaddr* address, socklen_t length) {
-  const int rc = ::connect(fd, address, length);
-  if (rc != 0 && errno == EAGAIN && busySeen != nullptr) {
-    const int saved = errno;
-    busySeen->count_down();
-    busySeen = nullptr;
-    errno = saved;
-  }
-  return rc;
-}
-
-TEST_F(PipeTest, ABusyServerIsWaitedForUntilItHasRoom) {
-  // A backlog of 0 holds exactly one pending client.
-  auto listener = rawListener(pathOf(uniqueName()), 0);
-  TPipe first(uniqueName());
-  first.open();
-
-  std::latch busy(1);
-  busySeen = &busy;
-  platform::sys::ScopedSyscall<&platform::sys::detail::connect_entry> hook(&countingConnect);
-  TPipe second(uniqueName());
-  std::thread opener([&] { second.open(); });
-  busy.wait();  // the second client found the server busy and now waits
-  platform::UniqueFd taken(::accept(listener.get(), nullptr, nullptr));
-  opener.join();
-  EXPECT_TRUE(second.isOpen());
-  EXPECT_TRUE(test::diagnostics().empty());
-}
-
-// The first connect is the real one and finds the server busy; the second,
-// the wait for room, is interrupted; the third waits for real.
+// The first connect is the real one and finds the server busy (its errno is
+// kept); the second, the wait for room, is interrupted; the third waits for
+// real and tells the test so.
 std::atomic<int> connectsSeen{0};
+std::atomic<int> firstConnectErrno{0};
 std::latch* waitingAgain = nullptr;
 int interruptedOnceConnect(int fd, const sockaddr* address, socklen_t length) {
   const int call = ++connectsSeen;
@@ -285,83 +240,58 @@ int interruptedOnceConnect(int fd, const sockaddr* address, socklen_t length) {
     return -1;
   }
   if (call == 3) waitingAgain->count_down();
-  return ::connect(fd, address, length);
+  const int rc = ::connect(fd, address, length);
+  if (call == 1) firstConnectErrno = rc == 0 ? 0 : errno;
+  return rc;
 }
 
-TEST_F(PipeTest, AnInterruptedWaitForRoomGoesOnWaiting) {
-  auto listener = rawListener(pathOf(uniqueName()), 0);
-  TPipe first(uniqueName());
-  first.open();
+class BusyPipeTest : public PipeTest {
+ protected:
+  // A raw server whose backlog (0: exactly one pending client) the first
+  // client fills.
+  void SetUp() override {
+    PipeTest::SetUp();
+    listener_ = rawListener(pathOf(uniqueName()), 0);
+    first_ = std::make_unique<TPipe>(uniqueName());
+    first_->open();
+  }
+  void TearDown() override {
+    first_.reset();
+    listener_.reset();
+    PipeTest::TearDown();
+  }
+  platform::UniqueFd listener_;
+  std::unique_ptr<TPipe> first_;
+};
 
+TEST_F(BusyPipeTest, ABusyServerIsWaitedForUntilItHasRoomEvenThroughAnInterruption) {
   std::latch waiting(1);
   waitingAgain = &waiting;
   connectsSeen = 0;
   platform::sys::ScopedSyscall<&platform::sys::detail::connect_entry> hook(&interruptedOnceConnect);
   TPipe second(uniqueName());
   std::thread opener([&] { second.open(); });
-  waiting.wait();  // interrupted once, the second client waits again
-  platform::UniqueFd taken(::accept(listener.get(), nullptr, nullptr));
+  waiting.wait();  // found busy, interrupted once, the second client waits again
+  platform::UniqueFd taken(::accept(listener_.get(), nullptr, nullptr));
   opener.join();
+  EXPECT_EQ(firstConnectErrno, EAGAIN) << "a full backlog reads as busy";
   EXPECT_TRUE(second.isOpen());
   EXPECT_EQ(connectsSeen, 3);
   EXPECT_TRUE(test::diagnostics().empty());
 }
 
-TEST_F(PipeTest, ABusyServerThatNeverMakesRoomFailsTheOpen) {
-  auto listener = rawListener(pathOf(uniqueName()), 0);
-  TPipe first(uniqueName());
-  first.open();
+TEST_F(BusyPipeTest, ABusyServerThatNeverMakesRoomFailsTheOpen) {
   TPipe second(uniqueName());
   ASSERT_EQ(second.getWaitTimeoutMs(), 3000);
-  expectTransportError([&] { second.open(); }, TTransportException::NOT_OPEN,
-                       "Unable to open pipe");
+  expectFailure([&] { second.open(); }, TTransportException::NOT_OPEN, "Unable to open pipe");
   EXPECT_TRUE(test::sawDiagnostic("TPipe::open ::CreateFile errored GLE=errno = 11"));
   EXPECT_FALSE(second.isOpen());
 }
 
-TEST_F(PipeTest, FramedClientRoundTripAndLimits) {
-  // A raw server that answers with hand-made frames.
+// The frames the client uses over a pipe; refused frames are the streaming
+// framed transport's own cases.
+TEST_F(PipeTest, FramedClientRoundTripsThroughAPipeWithTheFrameLimit) {
   auto listener = rawListener(pathOf(uniqueName()), 4);
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> reply;
-    TTransportException::TTransportExceptionType type;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"length above 0x10000000",
-       {0x10, 0x00, 0x00, 0x01},
-       TTransportException::CORRUPTED_DATA,
-       "Received an oversized frame"},
-      {"negative length",
-       {0x80, 0x00, 0x00, 0x00},
-       TTransportException::UNKNOWN,
-       "Frame size has negative value"},
-      {"end inside the length",
-       {0x00, 0x00},
-       TTransportException::END_OF_FILE,
-       "No more data to read after partial frame header."},
-      {"end inside the payload",
-       {0x00, 0x00, 0x00, 0x08, 'a', 'b'},
-       TTransportException::END_OF_FILE,
-       "No more data to read."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto pipe = std::make_shared<TPipe>(uniqueName());
-    auto framed = makeFramedTransport(pipe);
-    framed->open();
-    platform::UniqueFd peer(::accept(listener.get(), nullptr, nullptr));
-    ASSERT_EQ(::write(peer.get(), c.reply.data(), c.reply.size()),
-              static_cast<ssize_t>(c.reply.size()));
-    peer.reset();
-    // The whole payload is asked for: bytes that did arrive are handed out
-    // before the end of the stream is noticed.
-    uint8_t buffer[16];
-    expectTransportError([&] { framed->readAll(buffer, 8); }, c.type, c.text);
-  }
-
-  // A whole frame at the limit's edge of a small size goes through.
   auto pipe = std::make_shared<TPipe>(uniqueName());
   auto framed = makeFramedTransport(pipe);
   framed->open();

@@ -13,6 +13,7 @@
 #include <thrift/transport/TTransportException.h>
 #include <thrift/transport/TVirtualTransport.h>
 
+#include "TransportTestSupport.h"
 #include "contract/TransportConfiguration.h"
 #include "transport/TStreamingFramedTransport.h"
 
@@ -226,13 +227,7 @@ TEST(StreamingFramedTest, RefusesBadFramesWithTheLibrarysTexts) {
     auto framed = std::make_shared<TStreamingFramedTransport>(
         std::make_shared<Trickle>(c.stream, 1), contract::makeTransportConfiguration());
     uint8_t buffer[8];
-    try {
-      framed->readAll(buffer, 8);
-      ADD_FAILURE() << "no exception";
-    } catch (const TTransportException& e) {
-      EXPECT_EQ(e.getType(), c.type);
-      EXPECT_STREQ(e.what(), c.text);
-    }
+    test::expectFailure([&] { framed->readAll(buffer, 8); }, c.type, c.text);
   }
 }
 

@@ -83,6 +83,21 @@ struct stat statOf(const std::string& path) {
   return info;
 }
 
+void expectPassage(transport::TPipe& from, transport::TPipe& to, const std::string& text) {
+  writeText(from, text);
+  EXPECT_EQ(readText(to, static_cast<uint32_t>(text.size())), text);
+}
+
+void writeText(transport::TPipe& pipe, const std::string& text) {
+  pipe.write(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+}
+
+std::string readText(transport::TPipe& pipe, uint32_t size) {
+  std::string got(size, '\0');
+  pipe.readAll(reinterpret_cast<uint8_t*>(got.data()), size);
+  return got;
+}
+
 bool canSwitchUser() {
   return ::geteuid() == 0;
 }

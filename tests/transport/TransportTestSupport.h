@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <thrift/transport/TTransportException.h>
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,26 @@ std::string errorOf(const std::function<void()>& f);
 bool readableNow(int fd);
 // The lstat of `path`, which must exist.
 struct stat statOf(const std::string& path);
+
+// Sends `text` from one end and checks it arrives whole at the other.
+void expectPassage(transport::TPipe& from, transport::TPipe& to, const std::string& text);
+// Writes `text`; reads exactly `size` bytes.
+void writeText(transport::TPipe& pipe, const std::string& text);
+std::string readText(transport::TPipe& pipe, uint32_t size);
+
+// Checks that `f` throws an `E` of `type` whose text is `text`.
+template <class E = apache::thrift::transport::TTransportException, class F>
+void expectFailure(F&& f,
+                   apache::thrift::transport::TTransportException::TTransportExceptionType type,
+                   const std::string& text) {
+  try {
+    f();
+    ADD_FAILURE() << "no exception; expected \"" << text << "\"";
+  } catch (const E& e) {
+    EXPECT_EQ(e.getType(), type) << e.what();
+    EXPECT_EQ(std::string(e.what()), text);
+  }
+}
 
 class TransportTest : public ::testing::Test {
  protected:
