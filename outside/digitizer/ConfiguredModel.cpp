@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <string>
 
 #include "sysconfig/SystemConfiguration.h"
 
@@ -31,10 +32,27 @@ class Reference {
   T* object_ = nullptr;
 };
 
+// The system configuration's library: by name through this object's
+// RUNPATH, else from the folder this object is in. A sanitizer runtime that
+// interposes dlopen loses the RUNPATH; the stand-ins all live in one folder.
+void* openSystemConfiguration() {
+  constexpr const char* kName = "libcvsysapi.so";
+  if (void* handle = dlopen(kName, RTLD_NOW | RTLD_LOCAL)) return handle;
+  Dl_info self{};
+  if (!dladdr(reinterpret_cast<void*>(&openSystemConfiguration), &self) || !self.dli_fname) {
+    return nullptr;
+  }
+  std::string path = self.dli_fname;
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return nullptr;
+  path.replace(slash + 1, std::string::npos, kName);
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 // The library for one lookup; every object is released before it goes.
 class Library {
  public:
-  Library() : handle_(dlopen("libcvsysapi.so", RTLD_NOW | RTLD_LOCAL)) {}
+  Library() : handle_(openSystemConfiguration()) {}
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
   ~Library() {
