@@ -23,6 +23,26 @@ void replyOverSessionZero(const Status& status, RetStatus& reply) {
                                        false, languageOf(zero), kSecondaryErrorFetch);
 }
 
+// The host session's DriverSetup "Language" becomes the process default,
+// as an open through this library makes it: the host opened that session
+// with the driver itself, so only the default reaches the texts its clients
+// are given. Taken at each registration, where the engine binding is made
+// anyway: an allocation alone does not load the engine. A setup that cannot
+// be read leaves the default as it is.
+void takeLanguageOfHostSession(ViSession hostSession) noexcept {
+  try {
+    IviWrapper session(hostSession);
+    char driverSetup[256] = {};
+    if (session.getAttributeViString("", IVI_ATTR_DRIVER_SETUP, 0, sizeof driverSetup, driverSetup,
+                                     1) < 0) {
+      return;
+    }
+    driverSetup[sizeof driverSetup - 1] = '\0';
+    takeDefaultLanguageFrom(std::string("DriverSetup=") + driverSetup);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 void APIServer::registerClient(RetRegisterClientSession& reply, const std::string& devGUID,
@@ -30,6 +50,7 @@ void APIServer::registerClient(RetRegisterClientSession& reply, const std::strin
   Status status;
   try {
     const ViSession host = ServerManager::instance().hostForName(devGUID);
+    takeLanguageOfHostSession(host);
     uint32_t stolen = 0;
     reply.clientID = static_cast<int32_t>(ClientRegistrar::instance().registerClient(
         devGUID, host, static_cast<uint32_t>(processID), status::kResourceReserved, stolen));

@@ -10,8 +10,6 @@
 #include "server/PrivilegeManager.h"
 #include "server/Server.h"
 #include "server/ServerManager.h"
-#include "session/IviWrapper.h"
-#include "session/LanguageAccessor.h"
 #include "transport/PipeName.h"
 
 using namespace hsdig;
@@ -27,25 +25,6 @@ ViStatus statusOfCurrentException() noexcept {
     return mapStatusCode(status.isError() ? status.code() : status::kInternalError);
   } catch (...) {
     return boundaryStatus();
-  }
-}
-
-// The host session's DriverSetup "Language" becomes the process default,
-// as an open through this library makes it: the host opened that session
-// with the driver itself, so only the default reaches the texts its clients
-// are given. A setup that cannot be read leaves the default as it is; the
-// server serves either way.
-void takeLanguageOfHostSession(ViSession hostSession) noexcept {
-  try {
-    IviWrapper session(hostSession);
-    char driverSetup[256] = {};
-    if (session.getAttributeViString("", IVI_ATTR_DRIVER_SETUP, 0, sizeof driverSetup, driverSetup,
-                                     1) < 0) {
-      return;
-    }
-    driverSetup[sizeof driverSetup - 1] = '\0';
-    takeDefaultLanguageFrom(std::string("DriverSetup=") + driverSetup);
-  } catch (...) {
   }
 }
 
@@ -66,7 +45,6 @@ HSDIGREMOTE_API ViStatus hsdigRemote_AllocateServer(ViConstString resourceName,
     auto server = std::make_unique<Server>(pipeName);
     manager.addServer(pipeName, *server, hostSession);
     server.release();
-    takeLanguageOfHostSession(hostSession);
     return 0;
   } catch (...) {
     return statusOfCurrentException();

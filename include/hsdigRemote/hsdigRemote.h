@@ -374,9 +374,10 @@ HSDIGREMOTE_API ViStatus hsdigRemote_GetNormalizationCoefficients(
  * clients may register. A second call for the same resource (also written
  * with another case or other white space) and session does nothing; for
  * another session it gives 0xBFFA9178. A null name gives 0xBFFA0058; a pipe
- * name that another user serves gives the transport's status. A "Language"
- * in the host session's DriverSetup becomes the process's default language,
- * the language of the texts its clients are given. */
+ * name that another user serves gives the transport's status. At each
+ * client's registration, a "Language" in the host session's DriverSetup
+ * becomes the process's default language, the language of the texts its
+ * clients are given. */
 HSDIGREMOTE_API ViStatus hsdigRemote_AllocateServer(ViConstString resourceName,
                                                     ViSession hostSession);
 /* Stops the server of `hostSession` (every connection closes, every thread
