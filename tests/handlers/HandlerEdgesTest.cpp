@@ -161,6 +161,22 @@ TEST_F(HandlerEdges, FetchesTakeTheRecordLengthAndRefuseWhatTheyCannotServe) {
             kMultipleRecordsRefused);
 }
 
+TEST_F(HandlerEdges, AReadAfterALargerAcquisitionSendsOnlyTheRecordsItFilled) {
+  // Three records acquired, then one configured: the counts that size the
+  // handler's buffers still cover the last acquisition's three records.
+  ASSERT_EQ(hsdig_ConfigureHorizontalTiming(host_, 100.0e6, 1000, 50.0, 3, VI_TRUE), 0);
+  ASSERT_EQ(hsdig_ConfigureTriggerImmediate(host_), 0);
+  ASSERT_EQ(hsdig_InitiateAcquisition(host_), 0);
+  ASSERT_EQ(fetch("0", -1, HSDIG_VAL_REAL64).numRecords, 3);
+  ASSERT_EQ(hsdig_ConfigureHorizontalTiming(host_, 100.0e6, 1000, 50.0, 1, VI_TRUE), 0);
+
+  const RetWfmRecords read = fetch("0", -1, HSDIG_VAL_REAL64, false);
+  ASSERT_EQ(read.status.code, 0) << read.status.localizedTextDescription;
+  EXPECT_EQ(read.numRecords, 1);
+  EXPECT_EQ(read.numPoints, 1000);
+  EXPECT_EQ(read.wfmData.size(), 1000u * 8u) << "samples of the one record read, no more";
+}
+
 TEST_F(HandlerEdges, AnObserverReadsTheLastAcquisitionWithoutWaiting) {
   acquire(500);
   const RetWfmRecords controlled = fetch("0", -1, HSDIG_VAL_REAL64);

@@ -39,6 +39,7 @@ TEST(RecordCompaction, MovesEachRecordDownAndCutsTheRest) {
   };
   const Row rows[] = {
       {"wanted equals allocated", "abcdef", 3, 2, 2, 1, 0, "abcdef"},
+      {"wanted equals allocated, fewer records filled", "abcdef", 1, 2, 2, 1, 0, "ab"},
       {"wanted beyond allocated", "abcdef", 3, 2, 3, 1, -1074135024, "abcdef"},
       {"no records", "", 0, 4, 2, 8, 0, ""},
       {"overlapping moves", "abcdefghi", 3, 3, 2, 1, 0, "abdegh"},
