@@ -43,10 +43,10 @@ TEST(FetchToolOnDev4, WritesTheCsvTheArrayAndThePlotOfOneRun) {
   FetchFolder folder;
   const std::string csv = folder.file("run.csv"), npy = folder.file("run.npy"),
                     png = folder.file("run.png");
-  const ToolRun run = runFetch({"Dev4", "--channels", "0,1", "--samples", "1000", "--rate", "1e8",
+  const ProgramRun run = runFetch({"Dev4", "--channels", "0,1", "--samples", "1000", "--rate", "1e8",
                                 "--csv", csv, "--npy", npy, "--png", png},
                                folder);
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  ASSERT_EQ(run.exitCode(), 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "resource:    Dev4\n"
@@ -112,10 +112,10 @@ TEST(FetchToolOnDev4, EachFormatHasItsTypeAndSize) {
     SCOPED_TRACE(c.format);
     FetchFolder folder;
     const std::string npy = folder.file("run.npy");
-    const ToolRun run = runFetch({"Dev4", "--channels", "2", "--samples", "300", "--rate", "5e7",
+    const ProgramRun run = runFetch({"Dev4", "--channels", "2", "--samples", "300", "--rate", "5e7",
                                   "--records", "2", "--format", c.format, "--npy", npy},
                                  folder);
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    ASSERT_EQ(run.exitCode(), 0) << run.err;
     EXPECT_NE(run.out.find("samples:     300 per record, 2 records, channels 2, format " +
                            std::string(c.format) + "\n"),
               std::string::npos)
@@ -132,10 +132,10 @@ TEST(FetchToolOnDev4, BinaryCodesAreWrittenAsVoltsInTheTable) {
   // volts (code x gain + offset), a sine of 0.4 V peak in each.
   FetchFolder folder;
   const std::string csv = folder.file("codes.csv");
-  const ToolRun run = runFetch({"Dev4", "--channels", "1", "--samples", "500", "--rate", "1e8",
+  const ProgramRun run = runFetch({"Dev4", "--channels", "1", "--samples", "500", "--rate", "1e8",
                                 "--records", "3", "--format", "i16", "--csv", csv},
                                folder);
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  ASSERT_EQ(run.exitCode(), 0) << run.err;
   std::vector<std::string> lines = split(readFile(csv), '\n');
   lines.pop_back();
   ASSERT_EQ(lines.size(), 501u);
@@ -159,9 +159,9 @@ TEST(FetchToolOnDev4, ARateBeyondTheModelsFastestIsSaid) {
   // 125 MS/s: the digitizer takes it, and the run goes on with the samples
   // further apart than asked for.
   FetchFolder folder;
-  const ToolRun run =
+  const ProgramRun run =
       runFetch({"Dev4", "--channels", "0", "--samples", "100", "--rate", "1e10"}, folder);
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.exitCode(), 0) << run.err;
   EXPECT_EQ(run.err.rfind("hsdig-fetch: the digitizer's fastest rate, ", 0), 0u) << run.err;
   EXPECT_NE(run.err.find(" 125 MS/s, is below the 10 GS/s asked for\n"), std::string::npos)
       << run.err;
@@ -173,10 +173,10 @@ TEST(FetchToolOnDev4, ARateBeyondTheModelsFastestIsSaid) {
 TEST(FetchToolOnDev4, AChannelTheModelLacksIsRefusedByTheDigitizer) {
   // Channel 8 is beyond every model: the largest, the HSD-8, has 0 to 7.
   FetchFolder folder;
-  const ToolRun run = runFetch({"Dev4", "--channels", "8", "--samples", "100", "--rate", "1e8",
+  const ProgramRun run = runFetch({"Dev4", "--channels", "8", "--samples", "100", "--rate", "1e8",
                                 "--npy", folder.file("none.npy")},
                                folder);
-  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.exitCode(), 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("hsdig-fetch: enabling channels 8: error 0xBFFA", 0), 0u) << run.err;
   EXPECT_EQ(folder.names(), std::vector<std::string>{});

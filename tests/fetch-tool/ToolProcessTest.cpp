@@ -20,8 +20,8 @@ std::vector<std::string> args(std::vector<std::string> first,
 
 TEST(FetchTool, HelpGoesToStandardOutput) {
   FetchFolder folder;
-  const ToolRun run = runFetch({"--help"}, folder);
-  EXPECT_EQ(run.exitStatus, 0);
+  const ProgramRun run = runFetch({"--help"}, folder);
+  EXPECT_EQ(run.exitCode(), 0);
   EXPECT_EQ(run.out.rfind("usage: hsdig-fetch RESOURCE --channels LIST --samples N --rate R "
                           "[--format f64|i16|i8]\n",
                           0),
@@ -50,8 +50,8 @@ TEST(FetchTool, BadUsageNamesTheArgumentAndShowsTheUsageLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     FetchFolder folder;
-    const ToolRun run = runFetch(c.args, folder);
-    EXPECT_EQ(run.exitStatus, 2);
+    const ProgramRun run = runFetch(c.args, folder);
+    EXPECT_EQ(run.exitCode(), 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
     EXPECT_NE(run.err.find("\nusage: hsdig-fetch RESOURCE --channels LIST"), std::string::npos)
@@ -63,8 +63,8 @@ TEST(FetchTool, AnOutputThatCannotBeWrittenIsRefusedBeforeTheOpen) {
   FetchFolder folder;
   const std::string target = folder.file("missing/out.csv");
   // The resource does not exist either: the output is checked first.
-  const ToolRun run = runFetch(args({"NoSuchDevice", "--csv", target}), folder);
-  EXPECT_EQ(run.exitStatus, 2);
+  const ProgramRun run = runFetch(args({"NoSuchDevice", "--csv", target}), folder);
+  EXPECT_EQ(run.exitCode(), 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("hsdig-fetch: --csv " + target + ": folder " + folder.file("missing") +
                               ": No such file or directory\nusage: hsdig-fetch RESOURCE",
@@ -75,10 +75,10 @@ TEST(FetchTool, AnOutputThatCannotBeWrittenIsRefusedBeforeTheOpen) {
 
 TEST(FetchTool, AnUnknownDeviceGivesTheTranslatedErrorAndNoFile) {
   FetchFolder folder;
-  const ToolRun run = runFetch(
+  const ProgramRun run = runFetch(
       args({"NoSuchDevice", "--csv", folder.file("out.csv"), "--npy", folder.file("out.npy")}),
       folder);
-  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.exitCode(), 1);
   EXPECT_EQ(run.out, "");
   // The device lookup's status and its text, then the elaboration naming
   // the resource, indented under the first line.

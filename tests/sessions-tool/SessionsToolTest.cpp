@@ -3,25 +3,17 @@
 // dead and pruned, and listings that leave every file as it was. Every table
 // is a test's own (a root folder and a semaphore prefix), handed to the tool
 // with --root and --semaphore-prefix.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "session/SessionInformationManager.h"
+#include "support/RunProgram.h"
 #include "sessiontable/FolderState.h"
 #include "sessiontable/TablePlace.h"
-
-extern char** environ;
 
 namespace hsdig::sessiontable {
 namespace {
@@ -34,54 +26,14 @@ using test::TablePlace;
 constexpr const char* kUsageLine =
     "usage: hsdig-sessions [--json] [--prune] [--root FOLDER [--semaphore-prefix PREFIX]]\n";
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using ToolRun = test::ProgramRun;
 
 // Runs hsdig-sessions with `args`, its output and errors caught in files.
 ToolRun runTool(const std::vector<std::string>& args) {
-  char folder[] = "/tmp/hsdig-sessions-run-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) {
-    ADD_FAILURE() << "mkdtemp: errno " << errno;
-    return {};
-  }
-  const std::string outPath = std::string(folder) + "/out";
-  const std::string errPath = std::string(folder) + "/err";
-  std::vector<std::string> argv = {HSDIG_SESSIONS};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (auto& arg : argv) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  ToolRun run;
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) {
-    ADD_FAILURE() << "cannot start " << pointers[0];
-  } else {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(outPath);
-    run.err = slurp(errPath);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return run;
+  const test::TempFolder folder("hsdig-sessions-run");
+  std::vector<std::string> command = {HSDIG_SESSIONS};
+  command.insert(command.end(), args.begin(), args.end());
+  return test::runProgram(command, folder);
 }
 
 std::vector<std::string> at(const TablePlace& place, std::vector<std::string> more = {}) {
@@ -136,7 +88,7 @@ void addSession(SessionInformationManager& manager, uint8_t id, uint32_t handle,
 
 TEST(SessionsToolUsage, HelpAndBadArguments) {
   const ToolRun help = runTool({"--help"});
-  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.exitCode(), 0);
   EXPECT_EQ(help.out.rfind(kUsageLine, 0), 0u) << help.out;
   EXPECT_NE(help.out.find("--prune"), std::string::npos);
   EXPECT_EQ(help.err, "");
@@ -158,7 +110,7 @@ TEST(SessionsToolUsage, HelpAndBadArguments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
     const ToolRun run = runTool(c.args);
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode(), 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string(c.message) + kUsageLine);
   }
@@ -171,7 +123,7 @@ TEST(SessionsToolListing, MissingAndEmptyTables) {
            {"", "no sessions\n"}, {"--json", "[]\n"}}) {
     SCOPED_TRACE("missing " + flag);
     const ToolRun run = runTool(flag.empty() ? at(place) : at(place, {flag}));
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode(), 0) << run.err;
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(folderState(place.root()).empty());
@@ -184,13 +136,13 @@ TEST(SessionsToolListing, MissingAndEmptyTables) {
            {"", "no sessions\n"}, {"--json", "[]\n"}}) {
     SCOPED_TRACE("empty " + flag);
     const ToolRun run = runTool(flag.empty() ? at(place) : at(place, {flag}));
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode(), 0) << run.err;
     EXPECT_EQ(run.out, expected);
   }
   // Nothing to prune in either, and a missing table is not created for it.
   TablePlace missing;
   const ToolRun pruned = runTool(at(missing, {"--prune"}));
-  EXPECT_EQ(pruned.exitCode, 0) << pruned.err;
+  EXPECT_EQ(pruned.exitCode(), 0) << pruned.err;
   EXPECT_EQ(pruned.out, "dropped 0 sessions of ended owners\n");
   EXPECT_TRUE(folderState(missing.root()).empty());
 }
@@ -229,7 +181,7 @@ TEST(SessionsToolListing, HostileDescriptionsGiveValidJsonAndAPlainTable) {
   }
 
   const ToolRun json = runTool(at(table.place, {"--json"}));
-  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.exitCode(), 0) << json.err;
   // Nothing but the line ends is a control character, and every byte is
   // part of valid UTF-8 (checked by the parser for the strings, and the rest
   // is ASCII).
@@ -248,7 +200,7 @@ TEST(SessionsToolListing, HostileDescriptionsGiveValidJsonAndAPlainTable) {
   }
 
   const ToolRun human = runTool(at(table.place));
-  EXPECT_EQ(human.exitCode, 0) << human.err;
+  EXPECT_EQ(human.exitCode(), 0) << human.err;
   for (unsigned char byte : human.out) {
     EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "byte " << static_cast<int>(byte);
     EXPECT_NE(byte, 0x7f);
@@ -270,7 +222,7 @@ TEST(SessionsToolOwner, AliveThenKilledThenPruned) {
 
   {
     const ToolRun run = runTool(at(table.place, {"--json"}));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode(), 0) << run.err;
     const rapidjson::Document listing = parseListing(run.out);
     const rapidjson::Value* row = find(listing, resourceId);
     ASSERT_NE(row, nullptr) << run.out;
@@ -285,7 +237,7 @@ TEST(SessionsToolOwner, AliveThenKilledThenPruned) {
   }
   {
     const ToolRun run = runTool(at(table.place));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode(), 0) << run.err;
     EXPECT_NE(run.out.find(resourceId + "  41       " + std::to_string(owner.pid())),
               std::string::npos)
         << run.out;
@@ -299,7 +251,7 @@ TEST(SessionsToolOwner, AliveThenKilledThenPruned) {
   owner.wait();
   {
     const ToolRun run = runTool(at(table.place, {"--json"}));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode(), 0) << run.err;
     const rapidjson::Document listing = parseListing(run.out);
     const rapidjson::Value* row = find(listing, resourceId);
     ASSERT_NE(row, nullptr) << run.out;
@@ -312,7 +264,7 @@ TEST(SessionsToolOwner, AliveThenKilledThenPruned) {
   }
   {
     const ToolRun run = runTool(at(table.place));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode(), 0) << run.err;
     EXPECT_NE(run.out.find("  -                   dead   AnyProcess  3         peer\n"),
               std::string::npos)
         << run.out;
@@ -321,19 +273,19 @@ TEST(SessionsToolOwner, AliveThenKilledThenPruned) {
   EXPECT_FALSE(table.place.semaphores().empty());
 
   const ToolRun pruned = runTool(at(table.place, {"--prune"}));
-  EXPECT_EQ(pruned.exitCode, 0) << pruned.err;
+  EXPECT_EQ(pruned.exitCode(), 0) << pruned.err;
   EXPECT_EQ(pruned.out, "dropped 1 session of ended owners\n");
   EXPECT_TRUE(table.place.semaphores().empty());
   {
     const ToolRun run = runTool(at(table.place, {"--json"}));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode(), 0) << run.err;
     const rapidjson::Document listing = parseListing(run.out);
     EXPECT_EQ(find(listing, resourceId), nullptr) << run.out;
     ASSERT_TRUE(listing.IsArray());
     EXPECT_EQ(listing.Size(), 1u);
   }
   const ToolRun again = runTool(at(table.place, {"--prune", "--json"}));
-  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.exitCode(), 0) << again.err;
   EXPECT_EQ(again.out, "{\"dropped\": 0}\n");
 }
 
@@ -352,7 +304,7 @@ TEST(SessionsToolListing, ListingChangesNoFile) {
   for (const auto& [more, ended] : std::vector<std::pair<std::vector<std::string>, std::string>>{
            {{}, "  dead  "}, {{"--json"}, "\"alive\": false"}}) {
     const ToolRun run = runTool(at(table.place, more));
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode(), 0) << run.err;
     EXPECT_NE(run.out.find(ended), std::string::npos) << run.out;
     EXPECT_EQ(folderState(table.place.root()), files);
     EXPECT_EQ(table.place.semaphores(), semaphores);
@@ -375,7 +327,7 @@ TEST(SessionsToolListing, DamagedAndCorruptTablesFail) {
   }
   const auto files = folderState(table.place.root());
   const ToolRun damaged = runTool(at(table.place));
-  EXPECT_EQ(damaged.exitCode, 1);
+  EXPECT_EQ(damaged.exitCode(), 1);
   EXPECT_NE(damaged.out.find("  whole\n"), std::string::npos) << damaged.out;
   EXPECT_EQ(damaged.out.find("torn"), std::string::npos) << damaged.out;
   EXPECT_EQ(damaged.err,
@@ -391,7 +343,7 @@ TEST(SessionsToolListing, DamagedAndCorruptTablesFail) {
     ::close(fd);
   }
   const ToolRun corrupt = runTool(at(table.place, {"--json"}));
-  EXPECT_EQ(corrupt.exitCode, 1);
+  EXPECT_EQ(corrupt.exitCode(), 1);
   EXPECT_EQ(corrupt.out, "");
   EXPECT_EQ(corrupt.err,
             "hsdig-sessions: the session table is corrupt: the stored contents size 12345 is "

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "errors/translator/ErrorFiles.h"
 #include "errors/translator/TranslatorSession.h"
 

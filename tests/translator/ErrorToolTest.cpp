@@ -2,21 +2,13 @@
 // and through the real program.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
 #include "errors/translator/TranslatorSession.h"
-#include "support/SpawnProgram.h"
+#include "support/RunProgram.h"
 #include "tools/hsdig-error/ErrorTool.h"
 
 namespace hsdig::tools {
@@ -43,44 +35,14 @@ std::filesystem::path program() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "hsdig-error";
 }
 
-std::string contentOf(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// How the real program ended: its exit status, or the signal that ended it.
-struct ProgramRun {
-  bool exited = false;
-  int status = -1;  // the exit status, or the signal
-  std::string out;
-  std::string err;
-};
+using test::ProgramRun;
 
 // Runs the real program with `args`, its standard output and error going to
 // files in `folder`.
-ProgramRun runProgram(const std::vector<std::string>& args, const test::TempFolder& folder) {
-  const auto outFile = folder.path() / "stdout", errFile = folder.path() / "stderr";
-  const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  std::vector<std::string> all{program().string()};
-  all.insert(all.end(), args.begin(), args.end());
-  const pid_t pid = hsdig::test::spawnProgram(all, out, err);
-  ::close(out);
-  ::close(err);
-  ProgramRun run;
-  int status = 0;
-  if (pid < 0) return run;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      ADD_FAILURE() << "cannot wait for " << all[0];
-      return run;
-    }
-  }
-  run.exited = WIFEXITED(status);
-  run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-  run.out = contentOf(outFile);
-  run.err = contentOf(errFile);
-  return run;
+ProgramRun runErrorProgram(const std::vector<std::string>& args, const test::TempFolder& folder) {
+  std::vector<std::string> command{program().string()};
+  command.insert(command.end(), args.begin(), args.end());
+  return test::runProgram(command, folder);
 }
 
 TEST(ErrorTool, TextsAndExitStatuses) {
@@ -187,7 +149,7 @@ TEST(ErrorTool, UnusableDescriptionsAreRefusedSayingWhatAndWhere) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, expected);
-    ProgramRun p = runProgram({"0xBFFA0058", "--description", path}, folder);
+    ProgramRun p = runErrorProgram({"0xBFFA0058", "--description", path}, folder);
     EXPECT_TRUE(p.exited) << "signal " << p.status;
     EXPECT_EQ(p.status, c.status);
     EXPECT_EQ(p.out, "");
@@ -237,7 +199,7 @@ TEST(ErrorTool, ProgramPrintsTheTextAndExitsWithItsStatus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    ProgramRun p = runProgram(c.args, folder);
+    ProgramRun p = runErrorProgram(c.args, folder);
     EXPECT_TRUE(p.exited) << "signal " << p.status;
     EXPECT_EQ(p.status, c.status);
     EXPECT_EQ(p.out, c.out);

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "errors/ErrorDescription.h"
 #include "errors/Status.h"
 #include "errors/StatusCodes.h"
