@@ -62,10 +62,7 @@ constexpr const char* kHelp =
     "file cannot be written; 2 for bad usage.\n";
 
 Arguments usageError(const std::string& problem) {
-  Arguments arguments;
-  arguments.exitStatus = kExitUsage;
-  arguments.err = "hsdig-fetch: " + problem + "\n" + kUsage;
-  return arguments;
+  return tools::usageError<Options>("hsdig-fetch", problem, kUsage);
 }
 
 // A whole decimal number of the string, nothing else.

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "SampleFormat.h"
+#include "tools/common/CommandLine.h"
 
 namespace hsdig::fetch {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitUsage = 2;
+using tools::kExitFailure;
+using tools::kExitOk;
+using tools::kExitUsage;
 
 // Bounds of the values the tool accepts. The sample and record bounds are
 // the largest record length and record count the digitizer takes; the
@@ -39,16 +40,7 @@ struct Options {
   int plotWidth = 1000, plotHeight = 600;
 };
 
-// The outcome of reading the command line: the options when the tool is to
-// run; otherwise the exit status and what goes to standard output (help) or
-// to standard error (the problem, naming the argument, and the usage line).
-struct Arguments {
-  bool run = false;
-  Options options;
-  int exitStatus = kExitOk;
-  std::string out;
-  std::string err;
-};
+using Arguments = tools::CommandLine<Options>;
 
 // Reads `args` (without the program name). Checks the values and their
 // product (samples x records x channels x sample size within

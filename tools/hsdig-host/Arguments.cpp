@@ -35,10 +35,7 @@ constexpr const char* kHelp =
     "usage.\n";
 
 Arguments usageError(const std::string& problem) {
-  Arguments arguments;
-  arguments.exitStatus = kExitUsage;
-  arguments.err = "hsdig-host: " + problem + "\n" + kUsage;
-  return arguments;
+  return tools::usageError<Options>("hsdig-host", problem, kUsage);
 }
 
 }  // namespace

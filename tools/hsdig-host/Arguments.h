@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/CommandLine.h"
+
 namespace hsdig::host {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitUsage = 2;
+using tools::kExitFailure;
+using tools::kExitOk;
+using tools::kExitUsage;
 
 inline constexpr const char* kDefaultModel = "HSD-4";
 
@@ -26,16 +28,7 @@ struct Options {
 // The option string that opens the simulated digitizer as `model`.
 std::string simulatedModel(const std::string& model);
 
-// The outcome of reading the command line: the options when the host is to
-// run; otherwise the exit status and what goes to standard output (help) or
-// to standard error (a usage problem and the usage line).
-struct Arguments {
-  bool run = false;
-  Options options;
-  int exitStatus = kExitOk;
-  std::string out;
-  std::string err;
-};
+using Arguments = tools::CommandLine<Options>;
 
 // Reads `args` (without the program name).
 Arguments readArguments(const std::vector<std::string>& args);
